@@ -1,0 +1,127 @@
+#pragma once
+
+#include "engine/anim/Scheduler.h"
+#include "engine/app/AppOptions.h"
+#include "engine/app/Viewport.h"
+#include "engine/display/EventDispatcher.h"
+#include "engine/display/Stage.h"
+#include "engine/render/Painter.h"
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace engine {
+
+// The runtime: a window (or, headless, an off-screen surface), the stage, the game-wide
+// scheduler and the frame loop. Each logical frame is 1/60 s and runs, in this order: queued
+// touches, queued "triggered" events, the per-frame event, the scheduler; then the picture is
+// drawn if anything changed.
+//
+// Application-level events on `events()`: "activate", "deactivate", "keyDown" (KeyboardEvent;
+// preventing its default keeps the back key from closing the program), "contextCreated" (once
+// at start and after every loss of the graphics context, when textures upload again) and
+// "texturesRestored" (the frame after a loss, once every texture is uploaded again) and
+// "exiting" (the program is about to close).
+class Application {
+public:
+    static constexpr double FrameSeconds = 1.0 / 60.0;
+    static constexpr const char* ExitingEvent = "exiting";
+
+    // Throws std::runtime_error when no window or renderer can be made.
+    explicit Application(const AppOptions& options);
+    ~Application();
+    Application(const Application&) = delete;
+    Application& operator=(const Application&) = delete;
+
+    // The application that runs now, or null.
+    static Application* current();
+
+    const AppOptions& options() const { return _options; }
+    bool headless() const { return _options.headless; }
+    Stage& stage() { return *_stage; }
+    const StagePtr& stagePtr() const { return _stage; }
+    Scheduler& scheduler() { return _scheduler; }
+    EventDispatcher& events() { return _events; }
+    const Viewport& viewport() const { return _viewport; }
+    int screenWidth() const { return _screenW; }
+    int screenHeight() const { return _screenH; }
+
+    // Runs the desktop loop until the program is asked to close.
+    void run();
+    // One logical frame.
+    void step();
+    std::uint64_t frameCount() const { return _frames; }
+    void requestQuit() { _quit = true; }
+    bool quitRequested() const { return _quit; }
+
+    // Milliseconds of the play clock: the wall clock on a desktop, the logical clock headless
+    // (which goes on across restarts within one process).
+    double clockMs() const;
+
+    // The display list: stopped, it neither advances nor draws.
+    void start() { _running = true; }
+    void stop() { _running = false; }
+    bool isRunning() const { return _running; }
+    // Native frames per second of the desktop loop (60 in play, 4 in the background).
+    void setFrameRate(double fps) { _frameRate = fps > 0 ? fps : 60; }
+    double frameRate() const { return _frameRate; }
+
+    // Focus gained or lost; raises "activate" / "deactivate" when it changes.
+    void setActive(bool active);
+    bool isActive() const { return _active; }
+    // The hardware back key: raises "keyDown" with the back code; unless a listener prevented
+    // the default, the program closes.
+    void pressBack();
+    // Behaves as if the graphics context had been lost and made again.
+    void simulateContextLoss();
+
+    // Touch input in canvas units, delivered at the start of the next frame.
+    void queueTouch(int finger, TouchPhase phase, double x, double y);
+
+    // Draws the stage if anything changed since the last picture (or always, with force).
+    bool render(bool force = false);
+    // Draws the current picture at the screen's size and writes it as PNG.
+    bool screenshot(const std::string& path);
+    Painter& painter() { return *_painter; }
+
+    // Feeds one SDL event through the runtime's handling (the desktop loop does this for every
+    // event; tests call it directly).
+    void handleEvent(const SDL_Event& e);
+
+private:
+    void createWindow();
+    void createHeadless();
+    void handleMouse(const SDL_Event& e);
+    void refit();
+    void contextCreated();
+    Point windowToCanvas(double wx, double wy) const;
+
+    AppOptions _options;
+    SDL_Window* _window = nullptr;
+    SDL_Renderer* _renderer = nullptr;
+    SDL_Surface* _surface = nullptr; // headless target
+    std::unique_ptr<Painter> _painter;
+    StagePtr _stage;
+    Scheduler _scheduler;
+    EventDispatcher _events;
+    Viewport _viewport;
+    int _screenW = 0, _screenH = 0;
+    std::uint64_t _frames = 0;
+    std::uint64_t _drawnRevision = 0;
+    double _frameRate = 60;
+    bool _running = true;
+    bool _active = true;
+    bool _quit = false;
+    bool _forceRedraw = true;
+    bool _contextAnnounced = false;
+    bool _restorePending = false;
+    // Mouse as finger 0; with Ctrl held a second finger mirrors it around where the drag began.
+    bool _mouseDown = false;
+    bool _mirror = false;
+    Point _mirrorOrigin;
+};
+
+} // namespace engine

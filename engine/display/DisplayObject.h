@@ -1,0 +1,151 @@
+#pragma once
+
+#include "engine/anim/Tweenable.h"
+#include "engine/display/BlendMode.h"
+#include "engine/display/EventDispatcher.h"
+#include "engine/display/Geometry.h"
+
+#include <nlohmann/json_fwd.hpp>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace engine {
+
+class Sprite;
+class Stage;
+class Painter;
+class Filter;
+
+// A node of the display tree: position, pivot, scale, skew, rotation (radians), alpha,
+// visibility and touchability, a name, a blend mode and at most one filter. Held by shared_ptr;
+// the parent holds its children.
+class DisplayObject : public EventDispatcher,
+                      public Tweenable,
+                      public std::enable_shared_from_this<DisplayObject> {
+public:
+    DisplayObject();
+    ~DisplayObject() override;
+
+    double x() const { return _x; }
+    double y() const { return _y; }
+    double pivotX() const { return _pivotX; }
+    double pivotY() const { return _pivotY; }
+    double scaleX() const { return _scaleX; }
+    double scaleY() const { return _scaleY; }
+    double skewX() const { return _skewX; }
+    double skewY() const { return _skewY; }
+    double rotation() const { return _rotation; }
+    double alpha() const { return _alpha; }
+    bool visible() const { return _visible; }
+    bool touchable() const { return _touchable; }
+    const std::string& name() const { return _name; }
+    BlendMode blendMode() const { return _blendMode; }
+    const std::shared_ptr<Filter>& filter() const { return _filter; }
+
+    void setX(double v);
+    void setY(double v);
+    void setPosition(double px, double py);
+    void setPivotX(double v);
+    void setPivotY(double v);
+    void setPivot(double px, double py);
+    void setScaleX(double v);
+    void setScaleY(double v);
+    void setScale(double v);
+    void setSkewX(double v);
+    void setSkewY(double v);
+    void setRotation(double radians);
+    void setAlpha(double v); // clamped to 0..1
+    void setVisible(bool v);
+    void setTouchable(bool v);
+    void setName(std::string n) { _name = std::move(n); }
+    void setBlendMode(BlendMode m);
+    // The previous filter is released, not disposed: callers that made it own it.
+    void setFilter(std::shared_ptr<Filter> f);
+
+    // Width and height of the bounds in the parent's space; setting them scales the object.
+    virtual double width() const;
+    virtual double height() const;
+    virtual void setWidth(double w);
+    virtual void setHeight(double h);
+
+    Sprite* parent() const { return _parent; }
+    // The top of the tree this object belongs to (itself when it has no parent).
+    DisplayObject* root() const;
+    // The stage when the object is on it, else null.
+    Stage* stage() const;
+    bool isOnStage() const { return stage() != nullptr; }
+
+    // This object's transform into its parent's space.
+    const Matrix& transformationMatrix() const;
+    // Transform from this object's space into `targetSpace` (null: the root's space).
+    Matrix getTransformationMatrix(const DisplayObject* targetSpace) const;
+    // Bounds in `targetSpace` (null: the root's space).
+    virtual Rectangle getBounds(const DisplayObject* targetSpace) const = 0;
+    // Bounds in the parent's space.
+    Rectangle bounds() const;
+
+    Point localToGlobal(Point local) const;
+    Point globalToLocal(Point global) const;
+
+    // The object under a point given in this object's space, or null. Invisible or untouchable
+    // objects and their subtrees are never hit. `grouped` false ignores touch groups and reports
+    // the innermost object itself.
+    virtual DisplayObject* hitTest(Point local, bool grouped = true);
+
+    void removeFromParent(bool dispose = false);
+    // Frees what the object holds (textures, listeners, children); it is not used afterwards.
+    virtual void dispose();
+
+    // Draws the object's own content; the painter already holds its transform, alpha and blend mode.
+    virtual void render(Painter& painter) const = 0;
+
+    // The engine class ("Sprite", "Image"...) or a screen's class, as the display-tree dump shows it.
+    virtual std::string className() const = 0;
+    // Adds class-specific fields to the tree dump (text, clip frame...).
+    virtual void describe(nlohmann::json& node) const;
+
+    // Tweenable: "x", "y", "pivotX", "pivotY", "scaleX", "scaleY", "scale", "skewX", "skewY",
+    // "rotation", "alpha", "width", "height".
+    bool getNumber(std::string_view property, double& value) const override;
+    bool setNumber(std::string_view property, double value) override;
+
+    void dispatchEvent(Event& event) override;
+    // Dispatches a non-bubbling event to this object and every descendant.
+    virtual void broadcastEvent(Event& event);
+
+    std::shared_ptr<DisplayObject> self() { return shared_from_this(); }
+
+    // Counts every visible change of any display object; a renderer skips a frame when it has
+    // not moved since the last one.
+    static std::uint64_t revision() { return sRevision; }
+    static void markChanged() { ++sRevision; }
+
+protected:
+    friend class Sprite;
+    void setParent(Sprite* p) { _parent = p; }
+    void transformChanged() {
+        _matrixDirty = true;
+        markChanged();
+    }
+
+private:
+    double _x = 0, _y = 0, _pivotX = 0, _pivotY = 0;
+    double _scaleX = 1, _scaleY = 1, _skewX = 0, _skewY = 0, _rotation = 0;
+    double _alpha = 1;
+    bool _visible = true;
+    bool _touchable = true;
+    std::string _name;
+    BlendMode _blendMode = BlendMode::Auto;
+    std::shared_ptr<Filter> _filter;
+    Sprite* _parent = nullptr;
+    mutable Matrix _matrix;
+    mutable bool _matrixDirty = true;
+
+    static inline std::uint64_t sRevision = 1;
+};
+
+using DisplayObjectPtr = std::shared_ptr<DisplayObject>;
+
+} // namespace engine

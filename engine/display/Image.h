@@ -1,0 +1,33 @@
+#pragma once
+
+#include "engine/display/DisplayObject.h"
+#include "engine/render/Texture.h"
+
+#include <cstdint>
+
+namespace engine {
+
+// A texture (or an atlas region) drawn at its size in points, top-left at (0, 0) of its own
+// space; a pivot moves its anchor. `color` tints it.
+class Image : public DisplayObject {
+public:
+    explicit Image(TexturePtr texture) : _texture(std::move(texture)) {}
+    static std::shared_ptr<Image> create(TexturePtr texture) { return std::make_shared<Image>(std::move(texture)); }
+
+    const TexturePtr& texture() const { return _texture; }
+    // Keeps the image's scale; its size follows the new texture.
+    void setTexture(TexturePtr texture);
+    std::uint32_t color() const { return _color; }
+    void setColor(std::uint32_t rgb);
+
+    Rectangle getBounds(const DisplayObject* targetSpace) const override;
+    void render(Painter& painter) const override;
+    void dispose() override;
+    std::string className() const override { return "Image"; }
+
+private:
+    TexturePtr _texture;
+    std::uint32_t _color = 0xFFFFFF;
+};
+
+} // namespace engine

@@ -1,0 +1,226 @@
+#include "engine/render/Painter.h"
+
+#include "engine/display/DisplayObject.h"
+#include "engine/render/Filter.h"
+#include "engine/render/Texture.h"
+
+#include <algorithm>
+
+namespace engine {
+
+void Painter::begin(const Matrix& projection) {
+    _projection = projection;
+    _state = State{};
+    _state.matrix = projection;
+    _stack.clear();
+}
+
+void Painter::pushRenderTarget(SDL_Texture* target) {
+    flush();
+    SavedTarget saved{};
+    if (_renderer) {
+        saved.target = SDL_GetRenderTarget(_renderer);
+        SDL_RenderGetViewport(_renderer, &saved.viewport);
+        SDL_RenderGetClipRect(_renderer, &saved.clip);
+        saved.clipped = SDL_RenderIsClipEnabled(_renderer) == SDL_TRUE;
+        SDL_SetRenderTarget(_renderer, target);
+    }
+    _targets.push_back(saved);
+}
+
+void Painter::popRenderTarget() {
+    if (_targets.empty())
+        return;
+    flush();
+    SavedTarget saved = _targets.back();
+    _targets.pop_back();
+    if (!_renderer)
+        return;
+    SDL_SetRenderTarget(_renderer, saved.target);
+    // Going back to the window restores its viewport by itself; a texture target starts whole.
+    if (saved.target) {
+        SDL_RenderSetViewport(_renderer, &saved.viewport);
+        SDL_RenderSetClipRect(_renderer, saved.clipped ? &saved.clip : nullptr);
+    }
+}
+
+void Painter::drawObject(const DisplayObject& o) {
+    if (!o.visible() || o.alpha() <= 0 || o.scaleX() == 0 || o.scaleY() == 0)
+        return;
+    // Kept on the C++ stack rather than the state stack: the same save and restore, cheaper.
+    const State saved = _state;
+    _state.matrix = o.transformationMatrix().then(saved.matrix);
+    _state.alpha *= static_cast<float>(o.alpha());
+    if (o.blendMode() != BlendMode::Auto)
+        _state.blend = o.blendMode();
+    if (const auto& f = o.filter()) {
+        f->draw(o, *this);
+    } else {
+        o.render(*this);
+    }
+    _state = saved;
+}
+
+namespace {
+Uint8 toByte(float v) {
+    return static_cast<Uint8>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
+}
+} // namespace
+
+SDL_Color Painter::stateColor(std::uint32_t rgb, float brightness) const {
+    Uint8 alpha = toByte(_state.alpha);
+    if (rgb == 0xFFFFFF && brightness == 0 && _state.tintR == 1 && _state.tintG == 1 && _state.tintB == 1) {
+        return {255, 255, 255, alpha};
+    }
+    auto channel = [&](int shift, float tint) {
+        return toByte(((rgb >> shift) & 0xFF) / 255.0f * tint + brightness);
+    };
+    return {channel(16, _state.tintR), channel(8, _state.tintG), channel(0, _state.tintB), alpha};
+}
+
+void Painter::drawRect(const Rectangle& r, std::uint32_t rgb) {
+    const Matrix& m = _state.matrix;
+    Point c[4] = {m.transform(r.x, r.y), m.transform(r.right(), r.y), m.transform(r.x, r.bottom()),
+                  m.transform(r.right(), r.bottom())};
+    static const float uv[4] = {0, 0, 0, 0};
+    addQuad(nullptr, nullptr, c, uv, stateColor(rgb, _state.brightness), sdlBlendMode(_state.blend));
+}
+
+void Painter::drawTexture(const Texture& texture, double x, double y, std::uint32_t rgb) {
+    TexturePage* page = texture.page().get();
+    if (!page)
+        return;
+    // The whole region: its pixels map straight to normalised coordinates.
+    Rectangle content = texture.contentRect();
+    const Rectangle& px = texture.pixelRegion();
+    double pw = page->width(), ph = page->height();
+    const float uv[4] = {static_cast<float>(px.x / pw), static_cast<float>(px.y / ph),
+                         static_cast<float>(px.right() / pw), static_cast<float>(px.bottom() / ph)};
+    addTextureQuads(page, {x + content.x, y + content.y, content.width, content.height}, uv, rgb);
+}
+
+void Painter::drawTexture(const Texture& t, const Rectangle& src, const Rectangle& dest, std::uint32_t rgb) {
+    TexturePage* page = t.page().get();
+    if (!page)
+        return;
+    // Source points -> page pixels -> normalised coordinates.
+    const Rectangle& px = t.pixelRegion();
+    Rectangle content = t.contentRect();
+    double s = t.scale();
+    float u0 = static_cast<float>((px.x + (src.x - content.x) * s) / page->width());
+    float v0 = static_cast<float>((px.y + (src.y - content.y) * s) / page->height());
+    float u1 = static_cast<float>((px.x + (src.right() - content.x) * s) / page->width());
+    float v1 = static_cast<float>((px.y + (src.bottom() - content.y) * s) / page->height());
+    const float uv[4] = {u0, v0, u1, v1};
+    addTextureQuads(page, dest, uv, rgb);
+}
+
+void Painter::addTextureQuads(TexturePage* page, const Rectangle& dest, const float uv[4],
+                              std::uint32_t rgb) {
+    if (dest.width == 0 || dest.height == 0)
+        return;
+    const Matrix& m = _state.matrix;
+    Point c[4] = {m.transform(dest.x, dest.y), m.transform(dest.right(), dest.y),
+                  m.transform(dest.x, dest.bottom()), m.transform(dest.right(), dest.bottom())};
+    // Batches are keyed by the page, so they are the same whether or not pixels are drawn.
+    SDL_Texture* tex = rasterizes() ? page->texture() : nullptr;
+    addQuad(page, tex, c, uv, stateColor(rgb, 0), sdlBlendMode(_state.blend));
+    if (_state.brightness > 0) {
+        // Brightness adds a constant to every covered pixel: the white silhouette, added on top.
+        SDL_Texture* white = rasterizes() ? page->silhouette() : nullptr;
+        Uint8 level = toByte(_state.brightness);
+        SDL_Color add{level, level, level, toByte(_state.alpha)};
+        addQuad(reinterpret_cast<const char*>(page) + 1, white, c, uv, add, SDL_BLENDMODE_ADD);
+    }
+}
+
+void Painter::growBuffers() {
+    int quads = std::max(256, _quads * 2);
+    _vertices.resize(static_cast<std::size_t>(quads) * 4);
+    _indices.reserve(static_cast<std::size_t>(quads) * 6);
+    for (int q = static_cast<int>(_indices.size() / 6); q < quads; ++q) {
+        int base = q * 4;
+        const int quad[6] = {base, base + 1, base + 2, base + 1, base + 3, base + 2};
+        _indices.insert(_indices.end(), quad, quad + 6);
+    }
+}
+
+void Painter::addQuad(const void* key, SDL_Texture* texture, const Point c[4], const float uv[4],
+                      SDL_Color color, SDL_BlendMode blend) {
+    if (key != _batchKey || blend != _batchBlend) {
+        flush();
+        _batchKey = key;
+        _batchTexture = texture;
+        _batchBlend = blend;
+    }
+    if (static_cast<std::size_t>(_quads + 1) * 4 > _vertices.size())
+        growBuffers();
+    SDL_Vertex* v = _vertices.data() + static_cast<std::size_t>(_quads) * 4;
+    v[0] = {{static_cast<float>(c[0].x), static_cast<float>(c[0].y)}, color, {uv[0], uv[1]}};
+    v[1] = {{static_cast<float>(c[1].x), static_cast<float>(c[1].y)}, color, {uv[2], uv[1]}};
+    v[2] = {{static_cast<float>(c[2].x), static_cast<float>(c[2].y)}, color, {uv[0], uv[3]}};
+    v[3] = {{static_cast<float>(c[3].x), static_cast<float>(c[3].y)}, color, {uv[2], uv[3]}};
+    ++_quads;
+    ++_stats.quads;
+}
+
+void Painter::flush() {
+    if (_quads == 0)
+        return;
+    ++_stats.drawCalls;
+    // A page that could not be uploaded draws nothing rather than a white box.
+    if (rasterizes() && (_batchTexture || !_batchKey)) {
+        if (_batchTexture) {
+            SDL_SetTextureBlendMode(_batchTexture, _batchBlend);
+        } else {
+            SDL_SetRenderDrawBlendMode(_renderer, _batchBlend);
+        }
+        SDL_RenderGeometry(_renderer, _batchTexture, _vertices.data(), _quads * 4, _indices.data(),
+                           _quads * 6);
+    }
+    _quads = 0;
+    // The next quad starts a batch of its own: a page freed since may come back at the same
+    // address with another SDL texture.
+    _batchKey = nullptr;
+    _batchTexture = nullptr;
+}
+
+SDL_BlendMode Painter::sdlBlendMode(BlendMode mode) {
+    // The common case, without asking the renderer about custom blending.
+    if (mode == BlendMode::Normal || mode == BlendMode::Auto)
+        return SDL_BLENDMODE_BLEND;
+    bool custom = RenderContext::supportsCustomBlending();
+    switch (mode) {
+    case BlendMode::None:
+        return SDL_BLENDMODE_NONE;
+    case BlendMode::Add:
+        return SDL_BLENDMODE_ADD;
+    case BlendMode::Multiply:
+        return SDL_BLENDMODE_MUL;
+    case BlendMode::Screen:
+        return custom
+                   ? SDL_ComposeCustomBlendMode(SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ONE_MINUS_SRC_COLOR,
+                                                SDL_BLENDOPERATION_ADD, SDL_BLENDFACTOR_ONE,
+                                                SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA, SDL_BLENDOPERATION_ADD)
+                   : SDL_BLENDMODE_ADD;
+    case BlendMode::Erase:
+        // Colours are not premultiplied: erasing only takes coverage away, the colour stays.
+        return custom
+                   ? SDL_ComposeCustomBlendMode(SDL_BLENDFACTOR_ZERO, SDL_BLENDFACTOR_ONE,
+                                                SDL_BLENDOPERATION_ADD, SDL_BLENDFACTOR_ZERO,
+                                                SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA, SDL_BLENDOPERATION_ADD)
+                   : SDL_BLENDMODE_MOD;
+    case BlendMode::Below:
+        return custom
+                   ? SDL_ComposeCustomBlendMode(SDL_BLENDFACTOR_ONE_MINUS_DST_ALPHA, SDL_BLENDFACTOR_ONE,
+                                                SDL_BLENDOPERATION_ADD, SDL_BLENDFACTOR_ONE_MINUS_DST_ALPHA,
+                                                SDL_BLENDFACTOR_ONE, SDL_BLENDOPERATION_ADD)
+                   : SDL_BLENDMODE_BLEND;
+    case BlendMode::Auto:
+    case BlendMode::Normal:
+        return SDL_BLENDMODE_BLEND;
+    }
+    return SDL_BLENDMODE_BLEND;
+}
+
+} // namespace engine

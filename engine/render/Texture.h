@@ -1,0 +1,105 @@
+#pragma once
+
+#include "engine/display/Geometry.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+struct SDL_Surface;
+struct SDL_Texture;
+struct SDL_Renderer;
+
+namespace engine {
+
+// One texture in graphics memory with the pixels it was made from kept in main memory, so it
+// can be uploaded again after the graphics context was lost, and so derived pictures (the white
+// silhouette a brightness filter adds) can be made from it.
+class TexturePage {
+public:
+    // Takes a copy of the surface's pixels (any format). Null on failure.
+    static std::shared_ptr<TexturePage> fromSurface(SDL_Surface* surface);
+    // A texture the renderer can draw into; its pixels are not kept.
+    static std::shared_ptr<TexturePage> renderTarget(int width, int height);
+    ~TexturePage();
+    TexturePage(const TexturePage&) = delete;
+    TexturePage& operator=(const TexturePage&) = delete;
+
+    int width() const { return _width; }
+    int height() const { return _height; }
+    bool isRenderTarget() const { return _target; }
+    SDL_Surface* pixels() const { return _pixels; }
+
+    // The texture for the current renderer, uploaded on first use (and again after a reset).
+    SDL_Texture* texture();
+    // The same shape in white, alpha kept, for additive brightness; null for render targets.
+    SDL_Texture* silhouette();
+    // Forgets the graphics-memory copies; the next use uploads them again.
+    void dropDeviceTextures();
+    // Replaces the pixels (a render target read back, a text field drawn again).
+    void replacePixels(SDL_Surface* surface);
+    // Bumped whenever a render target's content is lost; its owner redraws it.
+    int generation() const { return _generation; }
+
+private:
+    TexturePage() = default;
+    SDL_Surface* _pixels = nullptr;
+    SDL_Texture* _texture = nullptr;
+    SDL_Texture* _silhouette = nullptr;
+    int _width = 0, _height = 0;
+    bool _target = false;
+    int _generation = 0;
+};
+
+// A rectangular region of a page, measured in points (design units). `scale` is pixels per
+// point: art rasterised at 2× has scale 2. A trimmed region sits inside a larger frame.
+class Texture {
+public:
+    // The whole page as one texture.
+    static std::shared_ptr<Texture> fromPage(std::shared_ptr<TexturePage> page, double scale = 1);
+    static std::shared_ptr<Texture> fromSurface(SDL_Surface* surface, double scale = 1);
+    // A PNG file; null (and a log line) when it cannot be read.
+    static std::shared_ptr<Texture> fromFile(const std::string& path, double scale = 1);
+    // A solid-colour texture, handy for tests and placeholders.
+    static std::shared_ptr<Texture> solid(int width, int height, std::uint32_t argb, double scale = 1);
+    // A sub-region of `parent`, in the parent's points. `frame` (optional) is the untrimmed
+    // size and the region's offset in it: {−offsetX, −offsetY, frameWidth, frameHeight}.
+    static std::shared_ptr<Texture> region(const std::shared_ptr<Texture>& parent, Rectangle regionPoints,
+                                           const Rectangle* frame = nullptr);
+
+    // Size in points (the frame's size when trimmed).
+    double width() const { return _frame ? _frameRect.width : _region.width / _scale; }
+    double height() const { return _frame ? _frameRect.height : _region.height / _scale; }
+    double scale() const { return _scale; }
+    const std::shared_ptr<TexturePage>& page() const { return _page; }
+    // The region in page pixels.
+    const Rectangle& pixelRegion() const { return _region; }
+    // Where the region's pixels sit inside the texture's own point space.
+    Rectangle contentRect() const;
+
+private:
+    std::shared_ptr<TexturePage> _page;
+    Rectangle _region;
+    double _scale = 1;
+    bool _frame = false;
+    Rectangle _frameRect;
+};
+
+using TexturePtr = std::shared_ptr<Texture>;
+
+// The renderer every texture uploads to. Set once by the application (or a test).
+class RenderContext {
+public:
+    static SDL_Renderer* renderer();
+    static void setRenderer(SDL_Renderer* r);
+    // Whether the renderer does the custom blend equations (GPU renderers do, the software one not).
+    static bool supportsCustomBlending();
+    // The graphics context was lost: every page forgets its device texture.
+    static void deviceReset();
+    // Uploads every page that has no device texture (after a reset).
+    static void uploadAll();
+    static void track(const std::shared_ptr<TexturePage>& page);
+    static std::size_t livePages();
+};
+
+} // namespace engine
