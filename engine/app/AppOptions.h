@@ -10,9 +10,9 @@ namespace engine {
 // other "--name value" pair is kept for the game to read (--data, --assets, --host...).
 struct AppOptions {
     bool headless = false;
-    int screenWidth = 0;  // 0: the default of the mode (540 × 960 window, 720 × 1280 headless)
+    int screenWidth = 0; // 0: the default of the mode (540 × 960 window, 720 × 1280 headless)
     int screenHeight = 0;
-    std::string script;   // headless commands; "-" is standard input
+    std::string script; // headless commands; "-" is standard input
     std::string title = "wugo";
     std::map<std::string, std::string> extra;
 

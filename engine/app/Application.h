@@ -8,7 +8,6 @@
 #include "engine/render/Painter.h"
 
 #include <SDL.h>
-
 #include <cstdint>
 #include <memory>
 #include <string>

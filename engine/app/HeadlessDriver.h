@@ -2,12 +2,11 @@
 
 #include "engine/app/Application.h"
 
-#include <nlohmann/json.hpp>
-
 #include <functional>
 #include <iosfwd>
 #include <map>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <string>
 #include <vector>

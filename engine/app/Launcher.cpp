@@ -1,9 +1,9 @@
 #include "engine/app/Launcher.h"
 
 #include "engine/core/EngineLog.h"
+#include "engine/render/FontLibrary.h"
 
 #include <SDL.h>
-
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -15,10 +15,11 @@ int launch(int argc, char** argv, const LaunchHooks& hooks) {
     std::string error;
     auto options = AppOptions::parse(argc, argv, error);
     if (!options) {
-        std::fprintf(stderr,
-                     "%s: %s\nusage: %s [--headless [--script FILE|-]] [--screen WxH] [--data DIR] [--assets DIR] "
-                     "[--host scripted]\n",
-                     argv[0], error.c_str(), argv[0]);
+        std::fprintf(
+            stderr,
+            "%s: %s\nusage: %s [--headless [--script FILE|-]] [--screen WxH] [--data DIR] [--assets DIR] "
+            "[--host scripted]\n",
+            argv[0], error.c_str(), argv[0]);
         return 2;
     }
     if (options->headless) {
@@ -35,7 +36,8 @@ int launch(int argc, char** argv, const LaunchHooks& hooks) {
     try {
         auto make = [&]() {
             auto app = std::make_unique<Application>(*options);
-            if (hooks.start) hooks.start(*app);
+            if (hooks.start)
+                hooks.start(*app);
             return app;
         };
         if (!options->headless) {
@@ -57,13 +59,15 @@ int launch(int argc, char** argv, const LaunchHooks& hooks) {
                 in = &file;
             }
             HeadlessDriver driver(make, std::cout);
-            if (hooks.driver) hooks.driver(driver);
+            if (hooks.driver)
+                hooks.driver(driver);
             status = driver.run(*in);
         }
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());
         status = 1;
     }
+    FontLibrary::shutdown();
     SDL_Quit();
     return status;
 }

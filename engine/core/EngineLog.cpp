@@ -11,7 +11,9 @@ LogSink& sink() {
 }
 } // namespace
 
-void setLogSink(LogSink s) { sink() = std::move(s); }
+void setLogSink(LogSink s) {
+    sink() = std::move(s);
+}
 
 void engineLog(const std::string& line) {
     if (sink()) {

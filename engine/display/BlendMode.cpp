@@ -8,22 +8,24 @@ struct NamedMode {
     BlendMode mode;
 };
 constexpr NamedMode kModes[] = {
-    {"auto", BlendMode::Auto},         {"none", BlendMode::None},     {"normal", BlendMode::Normal},
-    {"add", BlendMode::Add},           {"multiply", BlendMode::Multiply}, {"screen", BlendMode::Screen},
-    {"erase", BlendMode::Erase},       {"below", BlendMode::Below},
+    {"auto", BlendMode::Auto},   {"none", BlendMode::None},         {"normal", BlendMode::Normal},
+    {"add", BlendMode::Add},     {"multiply", BlendMode::Multiply}, {"screen", BlendMode::Screen},
+    {"erase", BlendMode::Erase}, {"below", BlendMode::Below},
 };
 } // namespace
 
 BlendMode blendModeFromName(std::string_view name) {
     for (const NamedMode& m : kModes) {
-        if (name == m.name) return m.mode;
+        if (name == m.name)
+            return m.mode;
     }
     return BlendMode::Auto;
 }
 
 const char* blendModeName(BlendMode mode) {
     for (const NamedMode& m : kModes) {
-        if (m.mode == mode) return m.name;
+        if (m.mode == mode)
+            return m.name;
     }
     return "auto";
 }

@@ -3,10 +3,9 @@
 #include "engine/display/Sprite.h"
 #include "engine/display/Stage.h"
 
-#include <nlohmann/json.hpp>
-
 #include <algorithm>
 #include <cmath>
+#include <nlohmann/json.hpp>
 #include <vector>
 
 namespace engine {
@@ -58,7 +57,9 @@ void DisplayObject::setVisible(bool v) {
         markChanged();
     }
 }
-void DisplayObject::setTouchable(bool v) { _touchable = v; }
+void DisplayObject::setTouchable(bool v) {
+    _touchable = v;
+}
 void DisplayObject::setBlendMode(BlendMode m) {
     if (_blendMode != m) {
         _blendMode = m;
@@ -70,10 +71,16 @@ void DisplayObject::setFilter(std::shared_ptr<Filter> f) {
     markChanged();
 }
 
-Rectangle DisplayObject::bounds() const { return getBounds(_parent); }
+Rectangle DisplayObject::bounds() const {
+    return getBounds(_parent);
+}
 
-double DisplayObject::width() const { return bounds().width; }
-double DisplayObject::height() const { return bounds().height; }
+double DisplayObject::width() const {
+    return bounds().width;
+}
+double DisplayObject::height() const {
+    return bounds().height;
+}
 
 void DisplayObject::setWidth(double w) {
     // The unscaled width is the current one divided by the scale; a zero scale is reset first.
@@ -84,7 +91,8 @@ void DisplayObject::setWidth(double w) {
     } else {
         actual = std::abs(width() / _scaleX);
     }
-    if (actual != 0) setScaleX(w / actual);
+    if (actual != 0)
+        setScaleX(w / actual);
 }
 
 void DisplayObject::setHeight(double h) {
@@ -95,16 +103,20 @@ void DisplayObject::setHeight(double h) {
     } else {
         actual = std::abs(height() / _scaleY);
     }
-    if (actual != 0) setScaleY(h / actual);
+    if (actual != 0)
+        setScaleY(h / actual);
 }
 
 DisplayObject* DisplayObject::root() const {
     const DisplayObject* o = this;
-    while (o->_parent) o = o->_parent;
+    while (o->_parent)
+        o = o->_parent;
     return const_cast<DisplayObject*>(o);
 }
 
-Stage* DisplayObject::stage() const { return dynamic_cast<Stage*>(root()); }
+Stage* DisplayObject::stage() const {
+    return dynamic_cast<Stage*>(root());
+}
 
 const Matrix& DisplayObject::transformationMatrix() const {
     if (_matrixDirty) {
@@ -119,8 +131,12 @@ const Matrix& DisplayObject::transformationMatrix() const {
             m = {_scaleX * cs, _scaleX * sn, -_scaleY * sn, _scaleY * cs, 0, 0};
         } else {
             // scale, then skew, then rotate
-            Matrix s{_scaleX * std::cos(_skewY), _scaleX * std::sin(_skewY), -_scaleY * std::sin(_skewX),
-                     _scaleY * std::cos(_skewX), 0, 0};
+            Matrix s{_scaleX * std::cos(_skewY),
+                     _scaleX * std::sin(_skewY),
+                     -_scaleY * std::sin(_skewX),
+                     _scaleY * std::cos(_skewX),
+                     0,
+                     0};
             double cs = std::cos(_rotation), sn = std::sin(_rotation);
             m = s.then(Matrix{cs, sn, -sn, cs, 0, 0});
         }
@@ -134,28 +150,34 @@ namespace {
 // Transform from `o` up into the space of its root.
 Matrix toRoot(const DisplayObject* o) {
     Matrix m;
-    for (; o && o->parent(); o = o->parent()) m = m.then(o->transformationMatrix());
+    for (; o && o->parent(); o = o->parent())
+        m = m.then(o->transformationMatrix());
     return m;
 }
 } // namespace
 
 Matrix DisplayObject::getTransformationMatrix(const DisplayObject* targetSpace) const {
-    if (targetSpace == this) return {};
+    if (targetSpace == this)
+        return {};
     if (targetSpace == _parent || (!targetSpace && !_parent)) {
         return _parent || targetSpace ? transformationMatrix() : Matrix{};
     }
     Matrix up = toRoot(this);
-    if (!targetSpace || targetSpace == root()) return up;
+    if (!targetSpace || targetSpace == root())
+        return up;
     return up.then(toRoot(targetSpace).inverted());
 }
 
-Point DisplayObject::localToGlobal(Point local) const { return getTransformationMatrix(nullptr).transform(local); }
+Point DisplayObject::localToGlobal(Point local) const {
+    return getTransformationMatrix(nullptr).transform(local);
+}
 Point DisplayObject::globalToLocal(Point global) const {
     return getTransformationMatrix(nullptr).inverted().transform(global);
 }
 
 DisplayObject* DisplayObject::hitTest(Point local, bool) {
-    if (!_visible || !_touchable) return nullptr;
+    if (!_visible || !_touchable)
+        return nullptr;
     return getBounds(this).contains(local.x, local.y) ? this : nullptr;
 }
 
@@ -175,16 +197,35 @@ void DisplayObject::dispose() {
 void DisplayObject::describe(nlohmann::json&) const {}
 
 namespace {
-enum class Prop { X, Y, PivotX, PivotY, ScaleX, ScaleY, Scale, SkewX, SkewY, Rotation, Alpha, Width, Height, None };
+enum class Prop {
+    X,
+    Y,
+    PivotX,
+    PivotY,
+    ScaleX,
+    ScaleY,
+    Scale,
+    SkewX,
+    SkewY,
+    Rotation,
+    Alpha,
+    Width,
+    Height,
+    None
+};
 Prop propFromName(std::string_view n) {
     static constexpr std::pair<std::string_view, Prop> kProps[] = {
-        {"x", Prop::X},           {"y", Prop::Y},           {"pivotX", Prop::PivotX}, {"pivotY", Prop::PivotY},
-        {"scaleX", Prop::ScaleX}, {"scaleY", Prop::ScaleY}, {"scale", Prop::Scale},   {"skewX", Prop::SkewX},
-        {"skewY", Prop::SkewY},   {"rotation", Prop::Rotation}, {"alpha", Prop::Alpha}, {"width", Prop::Width},
+        {"x", Prop::X},           {"y", Prop::Y},
+        {"pivotX", Prop::PivotX}, {"pivotY", Prop::PivotY},
+        {"scaleX", Prop::ScaleX}, {"scaleY", Prop::ScaleY},
+        {"scale", Prop::Scale},   {"skewX", Prop::SkewX},
+        {"skewY", Prop::SkewY},   {"rotation", Prop::Rotation},
+        {"alpha", Prop::Alpha},   {"width", Prop::Width},
         {"height", Prop::Height},
     };
     for (const auto& [name, p] : kProps) {
-        if (name == n) return p;
+        if (name == n)
+            return p;
     }
     return Prop::None;
 }
@@ -192,47 +233,102 @@ Prop propFromName(std::string_view n) {
 
 bool DisplayObject::getNumber(std::string_view property, double& v) const {
     switch (propFromName(property)) {
-    case Prop::X: v = _x; return true;
-    case Prop::Y: v = _y; return true;
-    case Prop::PivotX: v = _pivotX; return true;
-    case Prop::PivotY: v = _pivotY; return true;
-    case Prop::ScaleX: v = _scaleX; return true;
-    case Prop::ScaleY: v = _scaleY; return true;
-    case Prop::Scale: v = _scaleX; return true;
-    case Prop::SkewX: v = _skewX; return true;
-    case Prop::SkewY: v = _skewY; return true;
-    case Prop::Rotation: v = _rotation; return true;
-    case Prop::Alpha: v = _alpha; return true;
-    case Prop::Width: v = width(); return true;
-    case Prop::Height: v = height(); return true;
-    case Prop::None: return false;
+    case Prop::X:
+        v = _x;
+        return true;
+    case Prop::Y:
+        v = _y;
+        return true;
+    case Prop::PivotX:
+        v = _pivotX;
+        return true;
+    case Prop::PivotY:
+        v = _pivotY;
+        return true;
+    case Prop::ScaleX:
+        v = _scaleX;
+        return true;
+    case Prop::ScaleY:
+        v = _scaleY;
+        return true;
+    case Prop::Scale:
+        v = _scaleX;
+        return true;
+    case Prop::SkewX:
+        v = _skewX;
+        return true;
+    case Prop::SkewY:
+        v = _skewY;
+        return true;
+    case Prop::Rotation:
+        v = _rotation;
+        return true;
+    case Prop::Alpha:
+        v = _alpha;
+        return true;
+    case Prop::Width:
+        v = width();
+        return true;
+    case Prop::Height:
+        v = height();
+        return true;
+    case Prop::None:
+        return false;
     }
     return false;
 }
 
 bool DisplayObject::setNumber(std::string_view property, double v) {
     switch (propFromName(property)) {
-    case Prop::X: setX(v); return true;
-    case Prop::Y: setY(v); return true;
-    case Prop::PivotX: setPivotX(v); return true;
-    case Prop::PivotY: setPivotY(v); return true;
-    case Prop::ScaleX: setScaleX(v); return true;
-    case Prop::ScaleY: setScaleY(v); return true;
-    case Prop::Scale: setScale(v); return true;
-    case Prop::SkewX: setSkewX(v); return true;
-    case Prop::SkewY: setSkewY(v); return true;
-    case Prop::Rotation: setRotation(v); return true;
-    case Prop::Alpha: setAlpha(v); return true;
-    case Prop::Width: setWidth(v); return true;
-    case Prop::Height: setHeight(v); return true;
-    case Prop::None: return false;
+    case Prop::X:
+        setX(v);
+        return true;
+    case Prop::Y:
+        setY(v);
+        return true;
+    case Prop::PivotX:
+        setPivotX(v);
+        return true;
+    case Prop::PivotY:
+        setPivotY(v);
+        return true;
+    case Prop::ScaleX:
+        setScaleX(v);
+        return true;
+    case Prop::ScaleY:
+        setScaleY(v);
+        return true;
+    case Prop::Scale:
+        setScale(v);
+        return true;
+    case Prop::SkewX:
+        setSkewX(v);
+        return true;
+    case Prop::SkewY:
+        setSkewY(v);
+        return true;
+    case Prop::Rotation:
+        setRotation(v);
+        return true;
+    case Prop::Alpha:
+        setAlpha(v);
+        return true;
+    case Prop::Width:
+        setWidth(v);
+        return true;
+    case Prop::Height:
+        setHeight(v);
+        return true;
+    case Prop::None:
+        return false;
     }
     return false;
 }
 
 void DisplayObject::dispatchEvent(Event& event) {
     // Keep this object and the chain alive while listeners run: one may remove or drop them.
-    if (!event.target()) setTarget(event, this);
+    if (!event.target())
+        setTarget(event, this);
     std::shared_ptr<DisplayObject> keep = weak_from_this().lock();
     if (!event.bubbles() || !_parent) {
         invokeListeners(event);
@@ -241,10 +337,12 @@ void DisplayObject::dispatchEvent(Event& event) {
     std::vector<std::shared_ptr<DisplayObject>> chain;
     for (DisplayObject* o = this; o; o = o->_parent) {
         auto sp = o->weak_from_this().lock();
-        if (sp) chain.push_back(std::move(sp));
+        if (sp)
+            chain.push_back(std::move(sp));
     }
     for (auto& o : chain) {
-        if (!o->invokeListeners(event)) break;
+        if (!o->invokeListeners(event))
+            break;
     }
 }
 

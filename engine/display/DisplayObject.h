@@ -5,10 +5,9 @@
 #include "engine/display/EventDispatcher.h"
 #include "engine/display/Geometry.h"
 
-#include <nlohmann/json_fwd.hpp>
-
 #include <cstdint>
 #include <memory>
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 
 namespace engine {

@@ -9,13 +9,13 @@ class DisplayObject;
 
 // Names of the events the engine raises.
 namespace EventType {
-inline constexpr const char* Added = "added";                   // bubbles, on the added object
-inline constexpr const char* AddedToStage = "addedToStage";     // broadcast to the whole subtree
-inline constexpr const char* Removed = "removed";               // bubbles, on the removed object
+inline constexpr const char* Added = "added";               // bubbles, on the added object
+inline constexpr const char* AddedToStage = "addedToStage"; // broadcast to the whole subtree
+inline constexpr const char* Removed = "removed";           // bubbles, on the removed object
 inline constexpr const char* RemovedFromStage = "removedFromStage";
-inline constexpr const char* EnterFrame = "enterFrame";         // every object on stage, once per frame
-inline constexpr const char* Touch = "touch";                   // bubbles, a TouchEvent
-inline constexpr const char* Triggered = "triggered";           // bubbles, data = the button's name
+inline constexpr const char* EnterFrame = "enterFrame"; // every object on stage, once per frame
+inline constexpr const char* Touch = "touch";           // bubbles, a TouchEvent
+inline constexpr const char* Triggered = "triggered";   // bubbles, data = the button's name
 inline constexpr const char* Complete = "complete";
 inline constexpr const char* Activate = "activate";
 inline constexpr const char* Deactivate = "deactivate";

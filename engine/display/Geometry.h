@@ -22,12 +22,16 @@ struct Rectangle {
     double bottom() const { return y + height; }
     Point center() const { return {x + width / 2, y + height / 2}; }
     bool isEmpty() const { return width <= 0 || height <= 0; }
-    bool contains(double px, double py) const { return px >= x && py >= y && px < x + width && py < y + height; }
+    bool contains(double px, double py) const {
+        return px >= x && py >= y && px < x + width && py < y + height;
+    }
 
     // Smallest rectangle holding both; an empty rectangle contributes nothing.
     Rectangle united(const Rectangle& o) const {
-        if (width == 0 && height == 0) return o;
-        if (o.width == 0 && o.height == 0) return *this;
+        if (width == 0 && height == 0)
+            return o;
+        if (o.width == 0 && o.height == 0)
+            return *this;
         double l = std::min(x, o.x), t = std::min(y, o.y);
         double r = std::max(right(), o.right()), b = std::max(bottom(), o.bottom());
         return {l, t, r - l, b - t};
@@ -45,14 +49,18 @@ struct Matrix {
 
     // Applies `this` first, then `next`: result(p) = next(this(p)).
     Matrix then(const Matrix& next) const {
-        return {a * next.a + b * next.c,   a * next.b + b * next.d,   c * next.a + d * next.c,
-                c * next.b + d * next.d,   tx * next.a + ty * next.c + next.tx,
+        return {a * next.a + b * next.c,
+                a * next.b + b * next.d,
+                c * next.a + d * next.c,
+                c * next.b + d * next.d,
+                tx * next.a + ty * next.c + next.tx,
                 tx * next.b + ty * next.d + next.ty};
     }
 
     Matrix inverted() const {
         double det = a * d - b * c;
-        if (det == 0) return {0, 0, 0, 0, -tx, -ty};
+        if (det == 0)
+            return {0, 0, 0, 0, -tx, -ty};
         double ia = d / det, ib = -b / det, ic = -c / det, id = a / det;
         return {ia, ib, ic, id, -(ia * tx + ic * ty), -(ib * tx + id * ty)};
     }

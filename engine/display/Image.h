@@ -12,7 +12,9 @@ namespace engine {
 class Image : public DisplayObject {
 public:
     explicit Image(TexturePtr texture) : _texture(std::move(texture)) {}
-    static std::shared_ptr<Image> create(TexturePtr texture) { return std::make_shared<Image>(std::move(texture)); }
+    static std::shared_ptr<Image> create(TexturePtr texture) {
+        return std::make_shared<Image>(std::move(texture));
+    }
 
     const TexturePtr& texture() const { return _texture; }
     // Keeps the image's scale; its size follows the new texture.

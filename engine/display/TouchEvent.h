@@ -11,7 +11,8 @@ namespace engine {
 // Carries every touch of the frame; listeners pick the ones over their object.
 class TouchEvent : public Event {
 public:
-    explicit TouchEvent(std::vector<Touch> touches) : Event(EventType::Touch, true), _touches(std::move(touches)) {}
+    explicit TouchEvent(std::vector<Touch> touches)
+        : Event(EventType::Touch, true), _touches(std::move(touches)) {}
 
     const std::vector<Touch>& touches() const { return _touches; }
     // The first touch over the object (its target is the object or a descendant), optionally

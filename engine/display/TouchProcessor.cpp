@@ -7,13 +7,16 @@
 
 namespace engine {
 
-void TouchProcessor::enqueue(int id, TouchPhase phase, double x, double y) { _queue.push_back({id, phase, x, y}); }
+void TouchProcessor::enqueue(int id, TouchPhase phase, double x, double y) {
+    _queue.push_back({id, phase, x, y});
+}
 
 bool TouchProcessor::advance() {
     bool any = false;
     while (!_queue.empty()) {
         for (Touch& t : _current) {
-            if (t.phase == TouchPhase::Began || t.phase == TouchPhase::Moved) t.phase = TouchPhase::Stationary;
+            if (t.phase == TouchPhase::Began || t.phase == TouchPhase::Moved)
+                t.phase = TouchPhase::Stationary;
             t.previousGlobalX = t.globalX;
             t.previousGlobalY = t.globalY;
         }
@@ -22,9 +25,11 @@ bool TouchProcessor::advance() {
             Queued q = _queue.front();
             _queue.pop_front();
             seen.push_back(q.id);
-            auto it = std::find_if(_current.begin(), _current.end(), [&](const Touch& t) { return t.id == q.id; });
+            auto it =
+                std::find_if(_current.begin(), _current.end(), [&](const Touch& t) { return t.id == q.id; });
             if (it == _current.end()) {
-                if (q.phase != TouchPhase::Began && q.phase != TouchPhase::Hover) continue; // a stray move or end
+                if (q.phase != TouchPhase::Began && q.phase != TouchPhase::Hover)
+                    continue; // a stray move or end
                 Touch t;
                 t.id = q.id;
                 t.previousGlobalX = q.x;
@@ -42,33 +47,41 @@ bool TouchProcessor::advance() {
         }
         dispatchCurrent();
         any = true;
-        std::erase_if(_current, [](const Touch& t) { return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Hover; });
+        std::erase_if(_current, [](const Touch& t) {
+            return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Hover;
+        });
     }
     return any;
 }
 
 void TouchProcessor::dispatchCurrent() {
-    if (_current.empty()) return;
+    if (_current.empty())
+        return;
     TouchEvent event(_current);
     // Each object hears the event once, however many of the touches bubble through it.
     std::vector<std::shared_ptr<DisplayObject>> visited;
     for (const Touch& t : _current) {
-        if (!t.target) continue;
+        if (!t.target)
+            continue;
         std::vector<std::shared_ptr<DisplayObject>> chain;
-        for (DisplayObject* o = t.target.get(); o; o = o->parent()) chain.push_back(o->self());
+        for (DisplayObject* o = t.target.get(); o; o = o->parent())
+            chain.push_back(o->self());
         event._target = t.target.get();
         event._stopsPropagation = event._stopsImmediatePropagation = false;
         for (auto& o : chain) {
-            if (std::find(visited.begin(), visited.end(), o) != visited.end()) continue;
+            if (std::find(visited.begin(), visited.end(), o) != visited.end())
+                continue;
             visited.push_back(o);
-            if (!o->invokeListeners(event)) break;
+            if (!o->invokeListeners(event))
+                break;
         }
     }
 }
 
 void TouchProcessor::cancelAll() {
     _queue.clear();
-    for (const Touch& t : _current) _queue.push_back({t.id, TouchPhase::Ended, t.globalX, t.globalY});
+    for (const Touch& t : _current)
+        _queue.push_back({t.id, TouchPhase::Ended, t.globalX, t.globalY});
     advance();
 }
 

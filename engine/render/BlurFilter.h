@@ -15,8 +15,10 @@ class TexturePage;
 // (each pass doubles the reach), and stretched back over the object, again linearly filtered.
 //
 // The offscreen picture holds colours multiplied by coverage. Renderers with custom blending
-// draw it back with premultiplied equations; the software renderer gets it converted back to
-// plain colours on the CPU first (the smallest level only, so this stays cheap).
+// draw it back with premultiplied equations (normal and add; other modes use their usual
+// equation, which darkens soft edges a little); the software renderer gets it converted back to
+// plain colours on the CPU first (the smallest level only, so this stays cheap). The copy back
+// goes straight to the renderer and is not counted in the painter's draw calls.
 class BlurFilter : public Filter {
 public:
     // Reach of the blur in stage points along each axis; 0 leaves that axis sharp.

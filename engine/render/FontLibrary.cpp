@@ -180,4 +180,14 @@ void FontLibrary::clear() {
     s.faces.clear();
 }
 
+void FontLibrary::shutdown() {
+    clear();
+    State& s = state();
+    if (TTF_WasInit())
+        TTF_Quit();
+    if (s.fontconfig == 1)
+        FcFini();
+    s.fontconfig = -1;
+}
+
 } // namespace engine

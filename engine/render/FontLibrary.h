@@ -38,6 +38,8 @@ public:
 
     // Closes every open font and forgets the lookups (after installing fonts, or at shutdown).
     static void clear();
+    // Closes every font and stops the font libraries (at program end; they start again on use).
+    static void shutdown();
 };
 
 } // namespace engine

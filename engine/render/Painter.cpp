@@ -90,12 +90,18 @@ void Painter::drawTexture(const Texture& texture, double x, double y, std::uint3
     TexturePage* page = texture.page().get();
     if (!page)
         return;
+    if (page->width() != _uvPageWidth || page->height() != _uvPageHeight) {
+        _uvPageWidth = page->width();
+        _uvPageHeight = page->height();
+        _uvScaleX = 1.0 / _uvPageWidth;
+        _uvScaleY = 1.0 / _uvPageHeight;
+    }
     // The whole region: its pixels map straight to normalised coordinates.
     Rectangle content = texture.contentRect();
     const Rectangle& px = texture.pixelRegion();
-    double pw = page->width(), ph = page->height();
-    const float uv[4] = {static_cast<float>(px.x / pw), static_cast<float>(px.y / ph),
-                         static_cast<float>(px.right() / pw), static_cast<float>(px.bottom() / ph)};
+    const float uv[4] = {static_cast<float>(px.x * _uvScaleX), static_cast<float>(px.y * _uvScaleY),
+                         static_cast<float>(px.right() * _uvScaleX),
+                         static_cast<float>(px.bottom() * _uvScaleY)};
     addTextureQuads(page, {x + content.x, y + content.y, content.width, content.height}, uv, rgb);
 }
 
@@ -119,9 +125,14 @@ void Painter::addTextureQuads(TexturePage* page, const Rectangle& dest, const fl
                               std::uint32_t rgb) {
     if (dest.width == 0 || dest.height == 0)
         return;
+    // One corner and the two edges leaving it: the others follow by adding.
     const Matrix& m = _state.matrix;
-    Point c[4] = {m.transform(dest.x, dest.y), m.transform(dest.right(), dest.y),
-                  m.transform(dest.x, dest.bottom()), m.transform(dest.right(), dest.bottom())};
+    Point c[4];
+    c[0] = m.transform(dest.x, dest.y);
+    double ax = m.a * dest.width, ay = m.b * dest.width, bx = m.c * dest.height, by = m.d * dest.height;
+    c[1] = {c[0].x + ax, c[0].y + ay};
+    c[2] = {c[0].x + bx, c[0].y + by};
+    c[3] = {c[1].x + bx, c[1].y + by};
     // Batches are keyed by the page, so they are the same whether or not pixels are drawn.
     SDL_Texture* tex = rasterizes() ? page->texture() : nullptr;
     addQuad(page, tex, c, uv, stateColor(rgb, 0), sdlBlendMode(_state.blend));

@@ -105,6 +105,9 @@ private:
     std::vector<SDL_Vertex> _vertices;
     std::vector<int> _indices;
     int _quads = 0;
+    // Pixels -> normalised coordinates for the last page size seen.
+    int _uvPageWidth = 0, _uvPageHeight = 0;
+    double _uvScaleX = 0, _uvScaleY = 0;
     const void* _batchKey = nullptr;
     SDL_Texture* _batchTexture = nullptr;
     SDL_BlendMode _batchBlend = SDL_BLENDMODE_BLEND;

@@ -19,6 +19,10 @@ class Painter;
 // Its content lives in graphics memory only: after the graphics context was lost, the restore
 // callback (when there is one) runs at the next draw or clear to paint it again; otherwise it
 // starts over transparent.
+//
+// Drawing blends the usual way, so a partly transparent pixel drawn where the texture is still
+// transparent keeps its colour multiplied by its alpha, and shows darker than drawn directly.
+// Opaque content, and coverage taken away by erasing, come out exact.
 class RenderTexture {
 public:
     // Size in points; `scale` is pixels per point.

@@ -42,13 +42,15 @@ void DemoScene::build(Application& app) {
     TextFormat labelFormat;
     labelFormat.size = 22;
     labelFormat.color = 0xFFFFFF;
-    for (auto& skin : {up, down}) skin->addChild(TextField::create(160, 60, "好的", labelFormat));
+    for (auto& skin : {up, down})
+        skin->addChild(TextField::create(160, 60, "好的", labelFormat));
     auto ok = Button::create(up, down);
     ok->setName("ok");
     ok->setPosition(w / 2 - 80, 140);
     addChild(ok);
     addEventListener(EventType::Triggered, [this](Event& e) {
-        if (e.data() == "ok") ++_taps;
+        if (e.data() == "ok")
+            ++_taps;
         showStatus();
     });
 
@@ -59,7 +61,8 @@ void DemoScene::build(Application& app) {
     addChild(_box);
     _box->on<TouchEvent>(EventType::Touch, [this](TouchEvent& e) {
         const Touch* t = e.getTouch(_box.get(), TouchPhase::Moved);
-        if (!t) return;
+        if (!t)
+            return;
         Point m = t->movement(parent());
         _box->setPosition(_box->x() + m.x, _box->y() + m.y);
         showStatus();
@@ -75,7 +78,8 @@ void DemoScene::build(Application& app) {
     grass->setPosition(5, 55);
     auto sun = Quad::create(16, 16, 0xFFDD22);
     sun->setPosition(85, 12);
-    for (auto& part : std::initializer_list<DisplayObjectPtr>{frame, sky, grass, sun}) _photo->addChild(part);
+    for (auto& part : std::initializer_list<DisplayObjectPtr>{frame, sky, grass, sun})
+        _photo->addChild(part);
     _photo->setPivot(60, 45);
     _photo->setPosition(w / 2, 480);
     _photo->setTouchGroup(true);
@@ -111,7 +115,8 @@ void DemoScene::onPhotoTouch(Event& e) {
     auto touches = te.getTouches(_photo.get());
     std::vector<const Touch*> live;
     for (const Touch* t : touches) {
-        if (t->phase != TouchPhase::Ended) live.push_back(t);
+        if (t->phase != TouchPhase::Ended)
+            live.push_back(t);
     }
     if (live.size() < 2) {
         _pinchStartDistance = 0;
@@ -129,13 +134,15 @@ void DemoScene::onPhotoTouch(Event& e) {
 
 void DemoScene::showStatus() {
     char text[160];
-    std::snprintf(text, sizeof text, "点击 %d 次 · 盒子 (%.0f, %.0f) · 照片 ×%.2f", _taps, _box ? _box->x() : 0.0,
-                  _box ? _box->y() : 0.0, _photo ? _photo->scaleX() : 1.0);
+    std::snprintf(text, sizeof text, "点击 %d 次 · 盒子 (%.0f, %.0f) · 照片 ×%.2f", _taps,
+                  _box ? _box->x() : 0.0, _box ? _box->y() : 0.0, _photo ? _photo->scaleX() : 1.0);
     _status->setText(text);
 }
 
 HeadlessDriver::Json DemoScene::state() const {
-    auto r = [](double v) { return std::round(v * 100) / 100; };
-    return {{"scene", className()},  {"taps", _taps},       {"knobTaps", _knobTaps},
+    auto r = [](double v) {
+        return std::round(v * 100) / 100;
+    };
+    return {{"scene", className()}, {"taps", _taps},        {"knobTaps", _knobTaps},
             {"boxX", r(_box->x())}, {"boxY", r(_box->y())}, {"photoScale", r(_photo->scaleX())}};
 }

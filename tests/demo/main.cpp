@@ -1,6 +1,5 @@
 // The engine's demo program: the test scene on the real runtime, in a window or headless.
 #include "DemoScene.h"
-
 #include "engine/app/Launcher.h"
 
 using namespace engine;

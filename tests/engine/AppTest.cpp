@@ -8,7 +8,6 @@
 #include "engine/render/Texture.h"
 
 #include <gtest/gtest.h>
-
 #include <sstream>
 
 using namespace engine;
@@ -20,13 +19,12 @@ TEST(Viewport, CanvasWidthFollowsTheStartScreenTruncated) {
         int w, h, canvas;
     };
     const Case cases[] = {
-        {720, 1280, 447},  // 9:16 phone
-        {768, 1024, 596},  // 3:4 tablet
-        {1280, 720, 1413}, // 16:9 landscape: int(795 × 16 ÷ 9)
-        {1024, 768, 1060}, // 4:3 landscape
-        {1080, 2340, 366}, // a tall phone
-        {795, 795, 795},
-        {0, 960, 447},     // a size of 0 falls back to the portrait default
+        {720, 1280, 447},                 // 9:16 phone
+        {768, 1024, 596},                 // 3:4 tablet
+        {1280, 720, 1413},                // 16:9 landscape: int(795 × 16 ÷ 9)
+        {1024, 768, 1060},                // 4:3 landscape
+        {1080, 2340, 366},                // a tall phone
+        {795, 795, 795},   {0, 960, 447}, // a size of 0 falls back to the portrait default
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Viewport::canvasWidthFor(c.w, c.h), c.canvas) << c.w << "x" << c.h;
@@ -66,7 +64,8 @@ TEST(ApplicationTest, AFrameRunsTouchesThenTriggeredThenEnterFrameThenTheSchedul
     button->addEventListener(EventType::Touch, [&](Event&) { order.push_back("touch"); });
     button->addEventListener(EventType::Triggered, [&](Event&) { order.push_back("triggered"); });
     button->addEventListener(EventType::EnterFrame, [&](Event&) {
-        if (order.size() < 8) order.push_back("frame");
+        if (order.size() < 8)
+            order.push_back("frame");
     });
     app.scheduler().delayCall(0.001, [&] { order.push_back("scheduler"); });
     app.queueTouch(0, TouchPhase::Began, 50, 50);
@@ -105,8 +104,8 @@ TEST(ApplicationTest, UnchangedFramesAreNotRedrawn) {
 TEST(ApplicationTest, LifecycleEvents) {
     Application app(headless());
     std::vector<std::string> seen;
-    for (const char* type :
-         {EventType::Activate, EventType::Deactivate, EventType::ContextCreated, EventType::TexturesRestored}) {
+    for (const char* type : {EventType::Activate, EventType::Deactivate, EventType::ContextCreated,
+                             EventType::TexturesRestored}) {
         app.events().addEventListener(type, [&seen, type](Event&) { seen.push_back(type); });
     }
     app.step(); // the context of the start
@@ -208,14 +207,17 @@ struct DriverRun {
                 return app;
             },
             out);
-        driver.setStateProvider([] { return HeadlessDriver::Json{{"level", nullptr}, {"caption", "乐乐 赢了"}}; });
+        driver.setStateProvider([] {
+            return HeadlessDriver::Json{{"level", nullptr}, {"caption", "乐乐 赢了"}};
+        });
         std::istringstream in(script);
         status = driver.run(in);
     }
     std::vector<nlohmann::json> lines() const {
         std::vector<nlohmann::json> v;
         std::istringstream in(out.str());
-        for (std::string l; std::getline(in, l);) v.push_back(nlohmann::json::parse(l));
+        for (std::string l; std::getline(in, l);)
+            v.push_back(nlohmann::json::parse(l));
         return v;
     }
 };

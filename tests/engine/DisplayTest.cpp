@@ -5,9 +5,8 @@
 #include "engine/display/Stage.h"
 #include "engine/display/TouchEvent.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
+#include <gtest/gtest.h>
 #include <numbers>
 
 using namespace engine;
@@ -135,10 +134,22 @@ TEST_F(Nested, InvisibleOrUntouchableSubtreesAreNeverHit) {
         std::function<void()> change;
     };
     const Case cases[] = {
-        {"leaf invisible", [&] { leaf->setVisible(false); }},
-        {"leaf untouchable", [&] { leaf->setTouchable(false); }},
-        {"parent invisible", [&] { inner->setVisible(false); }},
-        {"grandparent untouchable", [&] { outer->setTouchable(false); }},
+        {"leaf invisible",
+         [&] {
+             leaf->setVisible(false);
+         }},
+        {"leaf untouchable",
+         [&] {
+             leaf->setTouchable(false);
+         }},
+        {"parent invisible",
+         [&] {
+             inner->setVisible(false);
+         }},
+        {"grandparent untouchable",
+         [&] {
+             outer->setTouchable(false);
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -208,7 +219,8 @@ TEST(Events, StageEventsReachTheWholeSubtree) {
     for (auto* o : {static_cast<DisplayObject*>(parent.get()), static_cast<DisplayObject*>(child.get())}) {
         std::string who = o == parent.get() ? "parent" : "child";
         o->addEventListener(EventType::AddedToStage, [&log, who](Event&) { log.push_back("on " + who); });
-        o->addEventListener(EventType::RemovedFromStage, [&log, who](Event&) { log.push_back("off " + who); });
+        o->addEventListener(EventType::RemovedFromStage,
+                            [&log, who](Event&) { log.push_back("off " + who); });
     }
     stage->addChild(parent);
     stage->removeChild(parent);
@@ -231,7 +243,8 @@ TEST(Events, BubblingStopsWhereAskedAndListenersMayChangeDuringDispatch) {
     mid->addEventListener("ping", [&](Event& e) {
         seen.push_back("mid");
         mid->removeEventListener(second); // removed while dispatching: does not run
-        if (e.data() == "stop") e.stopPropagation();
+        if (e.data() == "stop")
+            e.stopPropagation();
     });
     second = mid->addEventListener("ping", [&](Event&) { seen.push_back("mid-second"); });
     leaf->setName("leaf");
@@ -313,7 +326,8 @@ TEST_F(Touching, ASecondFingerLeavesTheFirstStationary) {
     std::vector<TouchPhase> phases;
     q->on<TouchEvent>(EventType::Touch, [&](TouchEvent& e) {
         phases.clear();
-        for (const Touch& t : e.touches()) phases.push_back(t.phase);
+        for (const Touch& t : e.touches())
+            phases.push_back(t.phase);
     });
     touch(0, TouchPhase::Began, 10, 10);
     deliver(*stage);
