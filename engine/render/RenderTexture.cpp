@@ -87,6 +87,8 @@ void RenderTexture::drawBundled(const std::function<void()>& fn) {
             --rt._bundleDepth;
             p.finish();
             p.popRenderTarget();
+            // Images showing this texture look different now.
+            DisplayObject::markChanged();
         }
     } leave{*this, p};
     fn();

@@ -1,11 +1,67 @@
 #include "DemoScene.h"
 
+#include "engine/display/Image.h"
+#include "engine/display/Scale9Image.h"
 #include "engine/display/TouchEvent.h"
+#include "engine/render/ColorMatrixFilter.h"
 
+#include <SDL.h>
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
 using namespace engine;
+
+namespace {
+
+// A round coin with a rim, drawn pixel by pixel at 2× so the demo needs no files.
+TexturePtr makeCoin(int size) {
+    int px = size * 2;
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, px, px, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!s)
+        return nullptr;
+    SDL_LockSurface(s);
+    double r = px / 2.0;
+    for (int y = 0; y < px; ++y) {
+        auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch);
+        for (int x = 0; x < px; ++x) {
+            double d = std::hypot(x + 0.5 - r, y + 0.5 - r);
+            double cover = std::clamp(r - d, 0.0, 1.0); // soft edge
+            Uint32 rgb = d > r * 0.78 ? 0xE0A020 : (d > r * 0.7 ? 0xFFF0A0 : 0xFFCC33);
+            row[x] = (static_cast<Uint32>(cover * 255) << 24) | rgb;
+        }
+    }
+    SDL_UnlockSurface(s);
+    auto t = Texture::fromSurface(s, 2);
+    SDL_FreeSurface(s);
+    return t;
+}
+
+// A rounded panel for a scale-9 grid: 24 × 24 points with 8-point corners.
+TexturePtr makePanel() {
+    const int px = 48, corner = 16;
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, px, px, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!s)
+        return nullptr;
+    SDL_LockSurface(s);
+    for (int y = 0; y < px; ++y) {
+        auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch);
+        for (int x = 0; x < px; ++x) {
+            double cx = std::clamp(x + 0.5, double(corner), double(px - corner));
+            double cy = std::clamp(y + 0.5, double(corner), double(px - corner));
+            double d = std::hypot(x + 0.5 - cx, y + 0.5 - cy);
+            double cover = std::clamp(corner - d, 0.0, 1.0);
+            Uint32 rgb = d > corner - 3 ? 0x4477AA : 0xFFFFFF;
+            row[x] = (static_cast<Uint32>(cover * 255) << 24) | rgb;
+        }
+    }
+    SDL_UnlockSurface(s);
+    auto t = Texture::fromSurface(s, 2);
+    SDL_FreeSurface(s);
+    return t;
+}
+
+} // namespace
 
 std::shared_ptr<DemoScene> DemoScene::create(Application& app) {
     auto scene = std::make_shared<DemoScene>();
@@ -25,6 +81,14 @@ void DemoScene::build(Application& app) {
     title->setName("title");
     title->setY(20);
     addChild(title);
+
+    // The status line sits on a stretched rounded panel.
+    auto panel = Scale9Image::create(makePanel(), {8, 8, 8, 8});
+    panel->setName("panel");
+    panel->setWidth(w - 40);
+    panel->setHeight(44);
+    panel->setPosition(20, 78);
+    addChild(panel);
 
     TextFormat statusFormat;
     statusFormat.size = 18;
@@ -85,6 +149,18 @@ void DemoScene::build(Application& app) {
     _photo->setTouchGroup(true);
     addChild(_photo);
     _photo->addEventListener(EventType::Touch, [this](Event& e) { onPhotoTouch(e); });
+
+    // A coin that bobs on a tween and glows with a brightness filter, as a hint highlight does.
+    auto coin = Image::create(makeCoin(48));
+    coin->setName("coin");
+    coin->setPivot(24, 24);
+    coin->setPosition(w - 70, 300);
+    auto glow = std::make_shared<ColorMatrixFilter>();
+    glow->adjustBrightness(0.15);
+    coin->setFilter(glow);
+    addChild(coin);
+    auto bob = app.scheduler().tween(coin, 0.5, "easeInOut");
+    bob->animate("y", 280).setRepeatCount(0).setReverse(true);
 
     // A turned, scaled dial: its knob is found through both transforms.
     auto dial = Sprite::create();
