@@ -13,23 +13,40 @@ namespace engine {
 DisplayObject::DisplayObject() = default;
 DisplayObject::~DisplayObject() = default;
 
-#define WUGO_SETTER(fn, field)                                                                               \
-    void DisplayObject::fn(double v) {                                                                       \
-        if (field != v) {                                                                                    \
-            field = v;                                                                                       \
-            transformChanged();                                                                              \
-        }                                                                                                    \
+void DisplayObject::setTransformField(double& field, double v) {
+    if (field != v) {
+        field = v;
+        transformChanged();
     }
-WUGO_SETTER(setX, _x)
-WUGO_SETTER(setY, _y)
-WUGO_SETTER(setPivotX, _pivotX)
-WUGO_SETTER(setPivotY, _pivotY)
-WUGO_SETTER(setScaleX, _scaleX)
-WUGO_SETTER(setScaleY, _scaleY)
-WUGO_SETTER(setSkewX, _skewX)
-WUGO_SETTER(setSkewY, _skewY)
-WUGO_SETTER(setRotation, _rotation)
-#undef WUGO_SETTER
+}
+
+void DisplayObject::setX(double v) {
+    setTransformField(_x, v);
+}
+void DisplayObject::setY(double v) {
+    setTransformField(_y, v);
+}
+void DisplayObject::setPivotX(double v) {
+    setTransformField(_pivotX, v);
+}
+void DisplayObject::setPivotY(double v) {
+    setTransformField(_pivotY, v);
+}
+void DisplayObject::setScaleX(double v) {
+    setTransformField(_scaleX, v);
+}
+void DisplayObject::setScaleY(double v) {
+    setTransformField(_scaleY, v);
+}
+void DisplayObject::setSkewX(double v) {
+    setTransformField(_skewX, v);
+}
+void DisplayObject::setSkewY(double v) {
+    setTransformField(_skewY, v);
+}
+void DisplayObject::setRotation(double v) {
+    setTransformField(_rotation, v);
+}
 
 void DisplayObject::setPosition(double px, double py) {
     setX(px);

@@ -130,6 +130,8 @@ protected:
     }
 
 private:
+    void setTransformField(double& field, double v);
+
     double _x = 0, _y = 0, _pivotX = 0, _pivotY = 0;
     double _scaleX = 1, _scaleY = 1, _skewX = 0, _skewY = 0, _rotation = 0;
     double _alpha = 1;
