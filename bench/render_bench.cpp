@@ -37,9 +37,7 @@ constexpr int kAtlasCells = 8; // 8×8 regions of 64×64 pixels on a 512×512 pa
 
 using Clock = std::chrono::steady_clock;
 
-double micros(Clock::duration d) {
-    return std::chrono::duration<double, std::micro>(d).count();
-}
+double micros(Clock::duration d) { return std::chrono::duration<double, std::micro>(d).count(); }
 
 struct Figures {
     double mean = 0;
@@ -65,8 +63,7 @@ template <class Frame, class Between> Figures measure(Frame&& frame, Between&& b
         frame();
         auto t1 = Clock::now();
         between();
-        if (i >= kWarmUpFrames)
-            samples.push_back(micros(t1 - t0));
+        if (i >= kWarmUpFrames) samples.push_back(micros(t1 - t0));
     }
     return summarise(std::move(samples));
 }

@@ -18,18 +18,14 @@ constexpr double kBackOvershoot = 1.70158;
 // Period of the elastic curves' oscillation, as a ratio of the whole curve.
 constexpr double kElasticPeriod = 0.3;
 
-double cubicIn(double t) {
-    return t * t * t;
-}
+double cubicIn(double t) { return t * t * t; }
 
 double cubicOut(double t) {
     const double u = t - 1.0;
     return u * u * u + 1.0;
 }
 
-double backIn(double t) {
-    return t * t * ((kBackOvershoot + 1.0) * t - kBackOvershoot);
-}
+double backIn(double t) { return t * t * ((kBackOvershoot + 1.0) * t - kBackOvershoot); }
 
 double backOut(double t) {
     const double u = t - 1.0;
@@ -67,9 +63,7 @@ double bounceOut(double t) {
     return strength * t * t + 0.984375;
 }
 
-double bounceIn(double t) {
-    return 1.0 - bounceOut(1.0 - t);
-}
+double bounceIn(double t) { return 1.0 - bounceOut(1.0 - t); }
 
 // Pins the end points, which the formulas above only reach up to rounding (the elastic ones not
 // even that), and clamps the ratio.

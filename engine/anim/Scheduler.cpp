@@ -118,9 +118,7 @@ void Scheduler::cancel(CallId id) {
     }
 }
 
-bool Scheduler::isActive(CallId id) const {
-    return findCall(id) != nullptr;
-}
+bool Scheduler::isActive(CallId id) const { return findCall(id) != nullptr; }
 
 void Scheduler::setTimeScale(double scale) {
     if (!(scale >= 0.0)) {

@@ -26,17 +26,11 @@ Tween& Tween::animate(std::string_view property, double endValue) {
     return *this;
 }
 
-Tween& Tween::moveTo(double x, double y) {
-    return animate("x", x).animate("y", y);
-}
+Tween& Tween::moveTo(double x, double y) { return animate("x", x).animate("y", y); }
 
-Tween& Tween::scaleTo(double scale) {
-    return animate("scaleX", scale).animate("scaleY", scale);
-}
+Tween& Tween::scaleTo(double scale) { return animate("scaleX", scale).animate("scaleY", scale); }
 
-Tween& Tween::fadeTo(double alpha) {
-    return animate("alpha", alpha);
-}
+Tween& Tween::fadeTo(double alpha) { return animate("alpha", alpha); }
 
 Tween& Tween::setDelay(double seconds) {
     _delay = std::max(0.0, seconds);

@@ -19,8 +19,7 @@ std::optional<AppOptions> AppOptions::parse(int argc, char** argv, std::string& 
             o.headless = true;
         } else if (a == "--screen") {
             auto v = value();
-            if (!v)
-                return std::nullopt;
+            if (!v) return std::nullopt;
             int w = 0, h = 0;
             char x = 0;
             if (std::sscanf(v->c_str(), "%d%c%d", &w, &x, &h) != 3 || (x != 'x' && x != 'X') || w <= 0 ||
@@ -32,13 +31,11 @@ std::optional<AppOptions> AppOptions::parse(int argc, char** argv, std::string& 
             o.screenHeight = h;
         } else if (a == "--script") {
             auto v = value();
-            if (!v)
-                return std::nullopt;
+            if (!v) return std::nullopt;
             o.script = *v;
         } else if (a.rfind("--", 0) == 0 && a.size() > 2) {
             auto v = value();
-            if (!v)
-                return std::nullopt;
+            if (!v) return std::nullopt;
             o.extra[a.substr(2)] = *v;
         } else {
             error = "unknown argument " + a;

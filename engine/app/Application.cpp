@@ -26,13 +26,10 @@ std::map<SDL_FingerID, int>& fingerIds() {
 }
 } // namespace
 
-Application* Application::current() {
-    return gCurrent;
-}
+Application* Application::current() { return gCurrent; }
 
 Application::Application(const AppOptions& options) : _options(options) {
-    if (gCurrent)
-        throw std::runtime_error("only one Application can run at a time");
+    if (gCurrent) throw std::runtime_error("only one Application can run at a time");
     if (_options.headless) {
         createHeadless();
     } else {
@@ -56,12 +53,9 @@ Application::~Application() {
     }
     _painter.reset();
     RenderContext::setRenderer(nullptr);
-    if (_renderer)
-        SDL_DestroyRenderer(_renderer);
-    if (_surface)
-        SDL_FreeSurface(_surface);
-    if (_window)
-        SDL_DestroyWindow(_window);
+    if (_renderer) SDL_DestroyRenderer(_renderer);
+    if (_surface) SDL_FreeSurface(_surface);
+    if (_window) SDL_DestroyWindow(_window);
     gCurrent = nullptr;
 }
 
@@ -92,16 +86,14 @@ void Application::createWindow() {
     int h = _options.screenHeight > 0 ? _options.screenHeight : 960;
     _window = SDL_CreateWindow(_options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
                                SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-    if (!_window)
-        throw std::runtime_error(std::string("cannot open a window: ") + SDL_GetError());
+    if (!_window) throw std::runtime_error(std::string("cannot open a window: ") + SDL_GetError());
     _renderer = SDL_CreateRenderer(
         _window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE);
     if (!_renderer) {
         engineLog(std::string("no accelerated renderer (") + SDL_GetError() + "), drawing in software");
         _renderer = SDL_CreateRenderer(_window, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
     }
-    if (!_renderer)
-        throw std::runtime_error(std::string("cannot create a renderer: ") + SDL_GetError());
+    if (!_renderer) throw std::runtime_error(std::string("cannot create a renderer: ") + SDL_GetError());
     // The canvas follows the screen the game starts on, measured in pixels.
     SDL_GetRendererOutputSize(_renderer, &_screenW, &_screenH);
     if (_screenW <= 0 || _screenH <= 0) {
@@ -112,16 +104,14 @@ void Application::createWindow() {
 
 void Application::refit() {
     int ow = _screenW, oh = _screenH;
-    if (_renderer && !_options.headless)
-        SDL_GetRendererOutputSize(_renderer, &ow, &oh);
+    if (_renderer && !_options.headless) SDL_GetRendererOutputSize(_renderer, &ow, &oh);
     _viewport.fit(ow, oh);
     TextField::setResolution(_viewport.scale);
     _forceRedraw = true;
 }
 
 double Application::clockMs() const {
-    if (_options.headless)
-        return kHeadlessEpochMs + static_cast<double>(gHeadlessFrames) * 1000.0 / 60.0;
+    if (_options.headless) return kHeadlessEpochMs + static_cast<double>(gHeadlessFrames) * 1000.0 / 60.0;
     using namespace std::chrono;
     return static_cast<double>(duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count());
 }
@@ -132,8 +122,7 @@ void Application::queueTouch(int finger, TouchPhase phase, double x, double y) {
 
 void Application::step() {
     ++_frames;
-    if (_options.headless)
-        ++gHeadlessFrames;
+    if (_options.headless) ++gHeadlessFrames;
     if (!_contextAnnounced) {
         // The first creation of the graphics context, at start-up.
         _contextAnnounced = true;
@@ -144,8 +133,7 @@ void Application::step() {
         RenderContext::uploadAll();
         _events.dispatchEventWith(EventType::TexturesRestored);
     }
-    if (!_running)
-        return;
+    if (!_running) return;
     // Hold on to the stage: a listener may replace everything under it.
     StagePtr stage = _stage;
     stage->touches().advance();
@@ -155,11 +143,9 @@ void Application::step() {
 }
 
 bool Application::render(bool force) {
-    if (!_running && !force)
-        return false;
+    if (!_running && !force) return false;
     bool changed = force || _forceRedraw || DisplayObject::revision() != _drawnRevision;
-    if (!changed)
-        return false;
+    if (!changed) return false;
     _drawnRevision = DisplayObject::revision();
     _forceRedraw = false;
     bool pixels = !_options.headless || force;
@@ -176,32 +162,27 @@ bool Application::render(bool force) {
     _painter->drawRect({0, 0, _viewport.canvasWidth, _viewport.canvasHeight}, _stage->color());
     _painter->drawObject(*_stage);
     _painter->finish();
-    if (pixels && !_options.headless)
-        SDL_RenderPresent(_renderer);
+    if (pixels && !_options.headless) SDL_RenderPresent(_renderer);
     return true;
 }
 
 bool Application::screenshot(const std::string& path) {
     render(true);
-    if (_renderer)
-        SDL_RenderFlush(_renderer);
+    if (_renderer) SDL_RenderFlush(_renderer);
     return saveScreenshot(_renderer, path);
 }
 
 void Application::setActive(bool active) {
-    if (active == _active)
-        return;
+    if (active == _active) return;
     _active = active;
-    if (!active)
-        _stage->touches().cancelAll();
+    if (!active) _stage->touches().cancelAll();
     _events.dispatchEventWith(active ? EventType::Activate : EventType::Deactivate);
 }
 
 void Application::pressBack() {
     KeyboardEvent e(EventType::KeyDown, KeyboardEvent::BackKey);
     _events.dispatchEvent(e);
-    if (!e.isDefaultPrevented())
-        requestQuit();
+    if (!e.isDefaultPrevented()) requestQuit();
 }
 
 void Application::simulateContextLoss() {
@@ -324,18 +305,15 @@ void Application::handleEvent(const SDL_Event& e) {
             ids[e.tfinger.fingerId] = id;
         }
         auto it = ids.find(e.tfinger.fingerId);
-        if (it == ids.end())
-            break;
+        if (it == ids.end()) break;
         int ow = _screenW, oh = _screenH;
-        if (_window)
-            SDL_GetRendererOutputSize(_renderer, &ow, &oh);
+        if (_window) SDL_GetRendererOutputSize(_renderer, &ow, &oh);
         Point p = _viewport.toCanvas(e.tfinger.x * ow, e.tfinger.y * oh);
         TouchPhase phase = e.type == SDL_FINGERDOWN ? TouchPhase::Began
                            : e.type == SDL_FINGERUP ? TouchPhase::Ended
                                                     : TouchPhase::Moved;
         queueTouch(it->second, phase, p.x, p.y);
-        if (e.type == SDL_FINGERUP)
-            ids.erase(it);
+        if (e.type == SDL_FINGERUP) ids.erase(it);
         break;
     }
     default:
@@ -365,8 +343,7 @@ void Application::run() {
         if (!drawn || _frameRate < 60) {
             double spent = (SDL_GetPerformanceCounter() - now) / freq;
             double wait = (_frameRate < 60 ? period : FrameSeconds - acc) - spent;
-            if (wait > 0.001)
-                SDL_Delay(static_cast<Uint32>(wait * 1000));
+            if (wait > 0.001) SDL_Delay(static_cast<Uint32>(wait * 1000));
         }
     }
 }

@@ -17,8 +17,7 @@ constexpr int kDefaultStrokeFrames = 10;
 
 std::string trim(const std::string& s) {
     size_t b = s.find_first_not_of(" \t\r\n");
-    if (b == std::string::npos)
-        return {};
+    if (b == std::string::npos) return {};
     size_t e = s.find_last_not_of(" \t\r\n");
     return s.substr(b, e - b + 1);
 }
@@ -26,13 +25,11 @@ std::string trim(const std::string& s) {
 // Search in reverse drawing order: the later children (drawn on top) first, each subtree before
 // its own root, since a parent is drawn below its children.
 DisplayObject* findNamed(DisplayObject* o, const std::string& name, bool hidden) {
-    if (!hidden && !o->visible())
-        return nullptr;
+    if (!hidden && !o->visible()) return nullptr;
     if (auto* s = dynamic_cast<Sprite*>(o)) {
         const auto& kids = s->children();
         for (auto it = kids.rbegin(); it != kids.rend(); ++it) {
-            if (DisplayObject* hit = findNamed(it->get(), name, hidden))
-                return hit;
+            if (DisplayObject* hit = findNamed(it->get(), name, hidden)) return hit;
         }
     }
     return o->name() == name ? o : nullptr;
@@ -40,20 +37,16 @@ DisplayObject* findNamed(DisplayObject* o, const std::string& name, bool hidden)
 
 bool reaches(const DisplayObject* hit, const DisplayObject* object) {
     for (const DisplayObject* o = hit; o; o = o->parent()) {
-        if (o == object)
-            return true;
+        if (o == object) return true;
     }
     return false;
 }
 
-double round2(double v) {
-    return std::round(v * 100) / 100;
-}
+double round2(double v) { return std::round(v * 100) / 100; }
 } // namespace
 
 const std::string& HeadlessDriver::Args::operator[](std::size_t i) const {
-    if (i >= words.size())
-        throw Failure("missing argument " + std::to_string(i + 1));
+    if (i >= words.size()) throw Failure("missing argument " + std::to_string(i + 1));
     return words[i];
 }
 
@@ -62,8 +55,7 @@ double HeadlessDriver::Args::number(std::size_t i) const {
     try {
         size_t used = 0;
         double v = std::stod(w, &used);
-        if (used == w.size() && std::isfinite(v))
-            return v;
+        if (used == w.size() && std::isfinite(v)) return v;
     } catch (const std::exception&) {
     }
     throw Failure("not a number: " + w);
@@ -76,9 +68,7 @@ int HeadlessDriver::Args::integer(std::size_t i) const {
     return static_cast<int>(v);
 }
 
-HeadlessDriver* HeadlessDriver::active() {
-    return gActive;
-}
+HeadlessDriver* HeadlessDriver::active() { return gActive; }
 
 HeadlessDriver::HeadlessDriver(AppFactory factory, std::ostream& out)
     : _factory(std::move(factory)), _out(out) {
@@ -89,16 +79,13 @@ HeadlessDriver::HeadlessDriver(AppFactory factory, std::ostream& out)
 
 HeadlessDriver::~HeadlessDriver() {
     _app.reset();
-    if (gActive == this)
-        gActive = nullptr;
+    if (gActive == this) gActive = nullptr;
 }
 
 void HeadlessDriver::addCommand(const std::string& name, Command command) {
     _commands[name] = std::move(command);
 }
-void HeadlessDriver::addCondition(const std::string& name, Condition c) {
-    _conditions[name] = std::move(c);
-}
+void HeadlessDriver::addCondition(const std::string& name, Condition c) { _conditions[name] = std::move(c); }
 
 void HeadlessDriver::emit(const Json& event) {
     _out << event.dump(-1, ' ', false, Json::error_handler_t::replace) << '\n';
@@ -115,8 +102,7 @@ void HeadlessDriver::runFrames(int n) {
         _app->step();
         _app->render();
         ++_frames;
-        if (_app->quitRequested())
-            _quit = true;
+        if (_app->quitRequested()) _quit = true;
     }
 }
 
@@ -126,8 +112,7 @@ DisplayObject* HeadlessDriver::find(const std::string& path, bool includeHidden)
     while (scope) {
         size_t slash = path.find('/', start);
         std::string part = path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
-        if (part.empty())
-            return nullptr;
+        if (part.empty()) return nullptr;
         // Below the scope only: the scope itself never answers for its own name.
         DisplayObject* found = nullptr;
         if (auto* s = dynamic_cast<Sprite*>(scope)) {
@@ -136,8 +121,7 @@ DisplayObject* HeadlessDriver::find(const std::string& path, bool includeHidden)
                 found = findNamed(it->get(), part, includeHidden);
             }
         }
-        if (slash == std::string::npos)
-            return found;
+        if (slash == std::string::npos) return found;
         scope = found;
         start = slash + 1;
     }
@@ -146,8 +130,7 @@ DisplayObject* HeadlessDriver::find(const std::string& path, bool includeHidden)
 
 Point HeadlessDriver::pointOf(const std::string& path) {
     DisplayObject* o = find(path);
-    if (!o)
-        throw Failure("no visible object named " + path);
+    if (!o) throw Failure("no visible object named " + path);
     return o->getBounds(&_app->stage()).center();
 }
 
@@ -175,17 +158,14 @@ HeadlessDriver::Json HeadlessDriver::describeTree(const DisplayObject& o) {
     return node;
 }
 
-HeadlessDriver::Json HeadlessDriver::state() const {
-    return _state ? _state() : Json::object();
-}
+HeadlessDriver::Json HeadlessDriver::state() const { return _state ? _state() : Json::object(); }
 
 bool HeadlessDriver::evaluate(const std::string& cond) {
     size_t eq = cond.find('=');
     std::string key = eq == std::string::npos ? cond : cond.substr(0, eq);
     std::string value = eq == std::string::npos ? std::string() : cond.substr(eq + 1);
     auto it = _conditions.find(key);
-    if (it == _conditions.end())
-        throw Failure("unknown condition " + key);
+    if (it == _conditions.end()) throw Failure("unknown condition " + key);
     return it->second(value);
 }
 
@@ -206,8 +186,7 @@ void HeadlessDriver::registerEngineCommands() {
     addCommand("frames", [this](const Args& a) { runFrames(a.integer(0)); });
     addCommand("seconds", [this](const Args& a) {
         double s = a.number(0);
-        if (s < 0)
-            throw Failure("seconds must not be negative");
+        if (s < 0) throw Failure("seconds must not be negative");
         runFrames(static_cast<int>(std::lround(s * 60)));
     });
     addCommand("until", [this](const Args& a) {
@@ -220,15 +199,13 @@ void HeadlessDriver::registerEngineCommands() {
         }
         for (int i = 0; i < max && !_quit; ++i) {
             runFrames(1);
-            if (evaluate(cond))
-                return;
+            if (evaluate(cond)) return;
         }
         throw Failure(cond + " did not hold within " + std::to_string(max) + " frames");
     });
     addCommand("tap", [this](const Args& a) {
         DisplayObject* o = find(a[0]);
-        if (!o)
-            throw Failure("no visible object named " + a[0]);
+        if (!o) throw Failure("no visible object named " + a[0]);
         Point p = o->getBounds(&_app->stage()).center();
         DisplayObject* hit = _app->stage().hitTest(p, false);
         if (!reaches(hit, o)) {
@@ -264,8 +241,7 @@ void HeadlessDriver::registerEngineCommands() {
         static const std::map<std::string, TouchPhase> phases = {
             {"began", TouchPhase::Began}, {"moved", TouchPhase::Moved}, {"ended", TouchPhase::Ended}};
         auto it = phases.find(a[0]);
-        if (it == phases.end())
-            throw Failure("touch phase is began, moved or ended, not " + a[0]);
+        if (it == phases.end()) throw Failure("touch phase is began, moved or ended, not " + a[0]);
         _app->queueTouch(a.size() > 3 ? a.integer(3) : 0, it->second, a.number(1), a.number(2));
     });
     addCommand("pinch", [this](const Args& a) {
@@ -287,18 +263,15 @@ void HeadlessDriver::registerEngineCommands() {
         runFrames(1);
     });
     addCommand("key", [this](const Args& a) {
-        if (a[0] != "back")
-            throw Failure("the only key is back");
+        if (a[0] != "back") throw Failure("the only key is back");
         _app->pressBack();
-        if (_app->quitRequested())
-            _quit = true;
+        if (_app->quitRequested()) _quit = true;
     });
     addCommand("deactivate", [this](const Args&) { _app->setActive(false); });
     addCommand("activate", [this](const Args&) { _app->setActive(true); });
     addCommand("tree", [this](const Args& a) {
         DisplayObject* o = a.size() ? find(a[0], true) : &_app->stage();
-        if (!o)
-            throw Failure("no object named " + a[0]);
+        if (!o) throw Failure("no object named " + a[0]);
         Json node = describeTree(*o);
         Json line;
         line["ev"] = "tree";
@@ -307,8 +280,7 @@ void HeadlessDriver::registerEngineCommands() {
         emit(line);
     });
     addCommand("screenshot", [this](const Args& a) {
-        if (!_app->screenshot(a[0]))
-            throw Failure("cannot write " + a[0]);
+        if (!_app->screenshot(a[0])) throw Failure("cannot write " + a[0]);
     });
     addCommand("quit", [this](const Args&) { _quit = true; });
     addCommand("state", [this](const Args&) {
@@ -324,21 +296,17 @@ void HeadlessDriver::registerEngineCommands() {
         // The value is the rest of the line: JSON when it parses as JSON, else the text itself.
         std::string text = trim(a.rest.substr(field.size()));
         Json want = Json::parse(text, nullptr, false);
-        if (want.is_discarded())
-            want = text;
+        if (want.is_discarded()) want = text;
         Json all = state();
-        if (!all.contains(field))
-            throw Failure("state has no field " + field);
-        if (all[field] != want)
-            throw Failure(field + " is " + all[field].dump() + ", not " + want.dump());
+        if (!all.contains(field)) throw Failure("state has no field " + field);
+        if (all[field] != want) throw Failure(field + " is " + all[field].dump() + ", not " + want.dump());
     });
     addCondition("visible", [this](const std::string& name) { return find(name) != nullptr; });
 }
 
 void HeadlessDriver::execute(const std::string& raw) {
     std::string line = trim(raw);
-    if (line.empty() || line[0] == '#')
-        return;
+    if (line.empty() || line[0] == '#') return;
     std::istringstream in(line);
     std::string name;
     in >> name;
@@ -347,8 +315,7 @@ void HeadlessDriver::execute(const std::string& raw) {
     for (std::string w; in >> w;)
         args.words.push_back(w);
     auto it = _commands.find(name);
-    if (it == _commands.end())
-        throw Failure("unknown command " + name);
+    if (it == _commands.end()) throw Failure("unknown command " + name);
     it->second(args);
 }
 

@@ -36,8 +36,7 @@ int launch(int argc, char** argv, const LaunchHooks& hooks) {
     try {
         auto make = [&]() {
             auto app = std::make_unique<Application>(*options);
-            if (hooks.start)
-                hooks.start(*app);
+            if (hooks.start) hooks.start(*app);
             return app;
         };
         if (!options->headless) {
@@ -59,8 +58,7 @@ int launch(int argc, char** argv, const LaunchHooks& hooks) {
                 in = &file;
             }
             HeadlessDriver driver(make, std::cout);
-            if (hooks.driver)
-                hooks.driver(driver);
+            if (hooks.driver) hooks.driver(driver);
             status = driver.run(*in);
         }
     } catch (const std::exception& e) {

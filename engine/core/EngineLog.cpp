@@ -11,9 +11,7 @@ LogSink& sink() {
 }
 } // namespace
 
-void setLogSink(LogSink s) {
-    sink() = std::move(s);
-}
+void setLogSink(LogSink s) { sink() = std::move(s); }
 
 void engineLog(const std::string& line) {
     if (sink()) {

@@ -16,16 +16,14 @@ constexpr NamedMode kModes[] = {
 
 BlendMode blendModeFromName(std::string_view name) {
     for (const NamedMode& m : kModes) {
-        if (name == m.name)
-            return m.mode;
+        if (name == m.name) return m.mode;
     }
     return BlendMode::Auto;
 }
 
 const char* blendModeName(BlendMode mode) {
     for (const NamedMode& m : kModes) {
-        if (m.mode == mode)
-            return m.name;
+        if (m.mode == mode) return m.name;
     }
     return "auto";
 }

@@ -13,21 +13,18 @@ Button::Button(DisplayObjectPtr upSkin, DisplayObjectPtr downSkin)
     : _up(std::move(upSkin)), _down(std::move(downSkin)), _contents(Sprite::create()) {
     setTouchGroup(true);
     addChild(_contents);
-    if (_up)
-        _contents->addChild(_up);
+    if (_up) _contents->addChild(_up);
     addEventListener(EventType::Touch, [this](Event& e) { onTouch(e); });
 }
 
 void Button::setUpSkin(DisplayObjectPtr skin) {
-    if (_up)
-        _contents->removeChild(_up);
+    if (_up) _contents->removeChild(_up);
     _up = std::move(skin);
     showPressed(_pressed);
 }
 
 void Button::setDownSkin(DisplayObjectPtr skin) {
-    if (_down)
-        _contents->removeChild(_down);
+    if (_down) _contents->removeChild(_down);
     _down = std::move(skin);
     showPressed(_pressed);
 }
@@ -56,12 +53,10 @@ void Button::showPressed(bool pressed) {
 
 void Button::onTouch(Event& e) {
     auto& te = static_cast<TouchEvent&>(e);
-    if (!_enabled)
-        return;
+    if (!_enabled) return;
     const Touch* t =
         _finger < 0 ? te.getTouch(this, TouchPhase::Began) : te.getTouch(this, std::nullopt, _finger);
-    if (!t)
-        return;
+    if (!t) return;
     Rectangle area = getBounds(nullptr);
     bool over = area.contains(t->globalX, t->globalY);
     switch (t->phase) {
@@ -75,8 +70,7 @@ void Button::onTouch(Event& e) {
     case TouchPhase::Ended:
         _finger = -1;
         showPressed(false);
-        if (over)
-            raiseTriggered();
+        if (over) raiseTriggered();
         break;
     default:
         break;

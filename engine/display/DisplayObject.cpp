@@ -20,33 +20,15 @@ void DisplayObject::setTransformField(double& field, double v) {
     }
 }
 
-void DisplayObject::setX(double v) {
-    setTransformField(_x, v);
-}
-void DisplayObject::setY(double v) {
-    setTransformField(_y, v);
-}
-void DisplayObject::setPivotX(double v) {
-    setTransformField(_pivotX, v);
-}
-void DisplayObject::setPivotY(double v) {
-    setTransformField(_pivotY, v);
-}
-void DisplayObject::setScaleX(double v) {
-    setTransformField(_scaleX, v);
-}
-void DisplayObject::setScaleY(double v) {
-    setTransformField(_scaleY, v);
-}
-void DisplayObject::setSkewX(double v) {
-    setTransformField(_skewX, v);
-}
-void DisplayObject::setSkewY(double v) {
-    setTransformField(_skewY, v);
-}
-void DisplayObject::setRotation(double v) {
-    setTransformField(_rotation, v);
-}
+void DisplayObject::setX(double v) { setTransformField(_x, v); }
+void DisplayObject::setY(double v) { setTransformField(_y, v); }
+void DisplayObject::setPivotX(double v) { setTransformField(_pivotX, v); }
+void DisplayObject::setPivotY(double v) { setTransformField(_pivotY, v); }
+void DisplayObject::setScaleX(double v) { setTransformField(_scaleX, v); }
+void DisplayObject::setScaleY(double v) { setTransformField(_scaleY, v); }
+void DisplayObject::setSkewX(double v) { setTransformField(_skewX, v); }
+void DisplayObject::setSkewY(double v) { setTransformField(_skewY, v); }
+void DisplayObject::setRotation(double v) { setTransformField(_rotation, v); }
 
 void DisplayObject::setPosition(double px, double py) {
     setX(px);
@@ -74,9 +56,7 @@ void DisplayObject::setVisible(bool v) {
         markChanged();
     }
 }
-void DisplayObject::setTouchable(bool v) {
-    _touchable = v;
-}
+void DisplayObject::setTouchable(bool v) { _touchable = v; }
 void DisplayObject::setBlendMode(BlendMode m) {
     if (_blendMode != m) {
         _blendMode = m;
@@ -88,16 +68,10 @@ void DisplayObject::setFilter(std::shared_ptr<Filter> f) {
     markChanged();
 }
 
-Rectangle DisplayObject::bounds() const {
-    return getBounds(_parent);
-}
+Rectangle DisplayObject::bounds() const { return getBounds(_parent); }
 
-double DisplayObject::width() const {
-    return bounds().width;
-}
-double DisplayObject::height() const {
-    return bounds().height;
-}
+double DisplayObject::width() const { return bounds().width; }
+double DisplayObject::height() const { return bounds().height; }
 
 void DisplayObject::setWidth(double w) {
     // The unscaled width is the current one divided by the scale; a zero scale is reset first.
@@ -108,8 +82,7 @@ void DisplayObject::setWidth(double w) {
     } else {
         actual = std::abs(width() / _scaleX);
     }
-    if (actual != 0)
-        setScaleX(w / actual);
+    if (actual != 0) setScaleX(w / actual);
 }
 
 void DisplayObject::setHeight(double h) {
@@ -120,8 +93,7 @@ void DisplayObject::setHeight(double h) {
     } else {
         actual = std::abs(height() / _scaleY);
     }
-    if (actual != 0)
-        setScaleY(h / actual);
+    if (actual != 0) setScaleY(h / actual);
 }
 
 DisplayObject* DisplayObject::root() const {
@@ -131,9 +103,7 @@ DisplayObject* DisplayObject::root() const {
     return const_cast<DisplayObject*>(o);
 }
 
-Stage* DisplayObject::stage() const {
-    return dynamic_cast<Stage*>(root());
-}
+Stage* DisplayObject::stage() const { return dynamic_cast<Stage*>(root()); }
 
 const Matrix& DisplayObject::transformationMatrix() const {
     if (_matrixDirty) {
@@ -174,14 +144,12 @@ Matrix toRoot(const DisplayObject* o) {
 } // namespace
 
 Matrix DisplayObject::getTransformationMatrix(const DisplayObject* targetSpace) const {
-    if (targetSpace == this)
-        return {};
+    if (targetSpace == this) return {};
     if (targetSpace == _parent || (!targetSpace && !_parent)) {
         return _parent || targetSpace ? transformationMatrix() : Matrix{};
     }
     Matrix up = toRoot(this);
-    if (!targetSpace || targetSpace == root())
-        return up;
+    if (!targetSpace || targetSpace == root()) return up;
     return up.then(toRoot(targetSpace).inverted());
 }
 
@@ -193,8 +161,7 @@ Point DisplayObject::globalToLocal(Point global) const {
 }
 
 DisplayObject* DisplayObject::hitTest(Point local, bool) {
-    if (!_visible || !_touchable)
-        return nullptr;
+    if (!_visible || !_touchable) return nullptr;
     return getBounds(this).contains(local.x, local.y) ? this : nullptr;
 }
 
@@ -241,8 +208,7 @@ Prop propFromName(std::string_view n) {
         {"height", Prop::Height},
     };
     for (const auto& [name, p] : kProps) {
-        if (name == n)
-            return p;
+        if (name == n) return p;
     }
     return Prop::None;
 }
@@ -344,8 +310,7 @@ bool DisplayObject::setNumber(std::string_view property, double v) {
 
 void DisplayObject::dispatchEvent(Event& event) {
     // Keep this object and the chain alive while listeners run: one may remove or drop them.
-    if (!event.target())
-        setTarget(event, this);
+    if (!event.target()) setTarget(event, this);
     std::shared_ptr<DisplayObject> keep = weak_from_this().lock();
     if (!event.bubbles() || !_parent) {
         invokeListeners(event);
@@ -354,12 +319,10 @@ void DisplayObject::dispatchEvent(Event& event) {
     std::vector<std::shared_ptr<DisplayObject>> chain;
     for (DisplayObject* o = this; o; o = o->_parent) {
         auto sp = o->weak_from_this().lock();
-        if (sp)
-            chain.push_back(std::move(sp));
+        if (sp) chain.push_back(std::move(sp));
     }
     for (auto& o : chain) {
-        if (!o->invokeListeners(event))
-            break;
+        if (!o->invokeListeners(event)) break;
     }
 }
 

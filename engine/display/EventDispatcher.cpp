@@ -6,12 +6,8 @@
 
 namespace engine {
 
-DisplayObject* Event::targetObject() const {
-    return dynamic_cast<DisplayObject*>(_target);
-}
-DisplayObject* Event::currentTargetObject() const {
-    return dynamic_cast<DisplayObject*>(_currentTarget);
-}
+DisplayObject* Event::targetObject() const { return dynamic_cast<DisplayObject*>(_target); }
+DisplayObject* Event::currentTargetObject() const { return dynamic_cast<DisplayObject*>(_currentTarget); }
 
 EventDispatcher::ListenerId EventDispatcher::addEventListener(const std::string& type, Listener listener) {
     ListenerId id = _nextId++;
@@ -41,25 +37,21 @@ bool EventDispatcher::invokeListeners(Event& event) {
     // removed by an earlier one is skipped and the list may change freely meanwhile.
     std::vector<ListenerId> ids;
     for (const Entry& e : _listeners) {
-        if (e.type == event.type())
-            ids.push_back(e.id);
+        if (e.type == event.type()) ids.push_back(e.id);
     }
     for (ListenerId id : ids) {
         auto it =
             std::find_if(_listeners.begin(), _listeners.end(), [id](const Entry& e) { return e.id == id; });
-        if (it == _listeners.end())
-            continue;
+        if (it == _listeners.end()) continue;
         Listener fn = it->fn; // a copy: the listener may remove itself
         fn(event);
-        if (event.stopsImmediatePropagation())
-            return false;
+        if (event.stopsImmediatePropagation()) return false;
     }
     return !event.stopsPropagation();
 }
 
 void EventDispatcher::dispatchEvent(Event& event) {
-    if (!event._target)
-        event._target = this;
+    if (!event._target) event._target = this;
     invokeListeners(event);
 }
 

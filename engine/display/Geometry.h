@@ -28,10 +28,8 @@ struct Rectangle {
 
     // Smallest rectangle holding both; an empty rectangle contributes nothing.
     Rectangle united(const Rectangle& o) const {
-        if (width == 0 && height == 0)
-            return o;
-        if (o.width == 0 && o.height == 0)
-            return *this;
+        if (width == 0 && height == 0) return o;
+        if (o.width == 0 && o.height == 0) return *this;
         double l = std::min(x, o.x), t = std::min(y, o.y);
         double r = std::max(right(), o.right()), b = std::max(bottom(), o.bottom());
         return {l, t, r - l, b - t};
@@ -59,8 +57,7 @@ struct Matrix {
 
     Matrix inverted() const {
         double det = a * d - b * c;
-        if (det == 0)
-            return {0, 0, 0, 0, -tx, -ty};
+        if (det == 0) return {0, 0, 0, 0, -tx, -ty};
         double ia = d / det, ib = -b / det, ic = -c / det, id = a / det;
         return {ia, ib, ic, id, -(ia * tx + ic * ty), -(ib * tx + id * ty)};
     }

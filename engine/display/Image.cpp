@@ -24,8 +24,7 @@ Rectangle Image::getBounds(const DisplayObject* targetSpace) const {
 }
 
 void Image::render(Painter& painter) const {
-    if (_texture)
-        painter.drawTexture(*_texture, 0, 0, _color);
+    if (_texture) painter.drawTexture(*_texture, 0, 0, _color);
 }
 
 void Image::dispose() {

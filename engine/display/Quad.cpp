@@ -15,8 +15,6 @@ Rectangle Quad::getBounds(const DisplayObject* targetSpace) const {
     return getTransformationMatrix(targetSpace).transformRect({0, 0, _w, _h});
 }
 
-void Quad::render(Painter& painter) const {
-    painter.drawRect({0, 0, _w, _h}, _color);
-}
+void Quad::render(Painter& painter) const { painter.drawRect({0, 0, _w, _h}, _color); }
 
 } // namespace engine

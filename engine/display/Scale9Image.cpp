@@ -9,12 +9,8 @@
 namespace engine {
 
 namespace {
-double extent(double v) {
-    return std::isfinite(v) && v > 0 ? v : 0;
-}
-double clamped(double v, double lo, double hi) {
-    return std::isfinite(v) ? std::clamp(v, lo, hi) : lo;
-}
+double extent(double v) { return std::isfinite(v) && v > 0 ? v : 0; }
+double clamped(double v, double lo, double hi) { return std::isfinite(v) ? std::clamp(v, lo, hi) : lo; }
 
 double unscaled(double size, double scale) {
     double s = std::abs(scale);
@@ -57,27 +53,21 @@ void Scale9Image::setColor(std::uint32_t rgb) {
     }
 }
 
-double Scale9Image::boxWidth() const {
-    return _width >= 0 ? _width : _texture ? _texture->width() : 0;
-}
-double Scale9Image::boxHeight() const {
-    return _height >= 0 ? _height : _texture ? _texture->height() : 0;
-}
+double Scale9Image::boxWidth() const { return _width >= 0 ? _width : _texture ? _texture->width() : 0; }
+double Scale9Image::boxHeight() const { return _height >= 0 ? _height : _texture ? _texture->height() : 0; }
 
 void Scale9Image::setWidth(double w) {
     double box = unscaled(w, scaleX());
     bool changed = box != boxWidth();
     _width = box; // from now on the size no longer follows the texture
-    if (changed)
-        markChanged();
+    if (changed) markChanged();
 }
 
 void Scale9Image::setHeight(double h) {
     double box = unscaled(h, scaleY());
     bool changed = box != boxHeight();
     _height = box; // from now on the size no longer follows the texture
-    if (changed)
-        markChanged();
+    if (changed) markChanged();
 }
 
 Scale9Image::Parts Scale9Image::computeParts(double tw, double th, Rectangle grid, double width,
@@ -109,27 +99,23 @@ Rectangle Scale9Image::getBounds(const DisplayObject* targetSpace) const {
 }
 
 void Scale9Image::render(Painter& painter) const {
-    if (!_texture)
-        return;
+    if (!_texture) return;
     // A trimmed texture has no pixels outside its content: each part is cut to it, and its
     // destination by the same proportion.
     Rectangle content = _texture->contentRect();
     for (const Part& p : parts()) {
-        if (p.dest.isEmpty())
-            continue;
+        if (p.dest.isEmpty()) continue;
         Rectangle src = p.source, dest = p.dest;
         double l = std::max(src.x, content.x), t = std::max(src.y, content.y);
         double r = std::min(src.right(), content.right()), b = std::min(src.bottom(), content.bottom());
         if (src.width > 0) {
-            if (r <= l)
-                continue;
+            if (r <= l) continue;
             double f = dest.width / src.width;
             dest = {dest.x + (l - src.x) * f, dest.y, (r - l) * f, dest.height};
             src = {l, src.y, r - l, src.height};
         }
         if (src.height > 0) {
-            if (b <= t)
-                continue;
+            if (b <= t) continue;
             double f = dest.height / src.height;
             dest = {dest.x, dest.y + (t - src.y) * f, dest.width, (b - t) * f};
             src = {src.x, t, src.width, b - t};

@@ -11,15 +11,13 @@ DisplayObjectPtr Sprite::addChild(DisplayObjectPtr child) {
 }
 
 DisplayObjectPtr Sprite::addChildAt(DisplayObjectPtr child, int index) {
-    if (!child || child.get() == this)
-        return child;
+    if (!child || child.get() == this) return child;
     if (child->parent() == this) {
         setChildIndex(child.get(), std::min(index, numChildren() - 1));
         return child;
     }
     index = std::clamp(index, 0, numChildren());
-    if (child->parent())
-        child->parent()->removeChild(child.get());
+    if (child->parent()) child->parent()->removeChild(child.get());
     index = std::clamp(index, 0, numChildren());
     _children.insert(_children.begin() + index, child);
     child->setParent(this);
@@ -38,8 +36,7 @@ DisplayObjectPtr Sprite::removeChild(DisplayObject* child, bool dispose) {
 }
 
 DisplayObjectPtr Sprite::removeChildAt(int index, bool dispose) {
-    if (index < 0 || index >= numChildren())
-        return nullptr;
+    if (index < 0 || index >= numChildren()) return nullptr;
     DisplayObjectPtr child = _children[index];
     child->dispatchEventWith(EventType::Removed, true);
     if (isOnStage()) {
@@ -53,52 +50,43 @@ DisplayObjectPtr Sprite::removeChildAt(int index, bool dispose) {
         _children.erase(_children.begin() + index);
         markChanged();
     }
-    if (dispose)
-        child->dispose();
+    if (dispose) child->dispose();
     return child;
 }
 
 void Sprite::removeChildren(int begin, int end, bool dispose) {
-    if (end < 0 || end >= numChildren())
-        end = numChildren() - 1;
+    if (end < 0 || end >= numChildren()) end = numChildren() - 1;
     for (int i = begin; i <= end; ++i) {
-        if (begin >= numChildren())
-            break;
+        if (begin >= numChildren()) break;
         removeChildAt(begin, dispose);
     }
 }
 
 DisplayObjectPtr Sprite::getChildAt(int index) const {
-    if (index < 0)
-        index += numChildren();
-    if (index < 0 || index >= numChildren())
-        return nullptr;
+    if (index < 0) index += numChildren();
+    if (index < 0 || index >= numChildren()) return nullptr;
     return _children[index];
 }
 
 DisplayObjectPtr Sprite::getChildByName(std::string_view name) const {
     for (const auto& c : _children) {
-        if (c->name() == name)
-            return c;
+        if (c->name() == name) return c;
     }
     return nullptr;
 }
 
 int Sprite::getChildIndex(const DisplayObject* child) const {
     for (size_t i = 0; i < _children.size(); ++i) {
-        if (_children[i].get() == child)
-            return static_cast<int>(i);
+        if (_children[i].get() == child) return static_cast<int>(i);
     }
     return -1;
 }
 
 void Sprite::setChildIndex(const DisplayObject* child, int index) {
     int old = getChildIndex(child);
-    if (old < 0)
-        return;
+    if (old < 0) return;
     index = std::clamp(index, 0, numChildren() - 1);
-    if (old == index)
-        return;
+    if (old == index) return;
     DisplayObjectPtr c = _children[old];
     _children.erase(_children.begin() + old);
     _children.insert(_children.begin() + index, std::move(c));
@@ -107,16 +95,14 @@ void Sprite::setChildIndex(const DisplayObject* child, int index) {
 
 void Sprite::swapChildren(const DisplayObject* a, const DisplayObject* b) {
     int ia = getChildIndex(a), ib = getChildIndex(b);
-    if (ia < 0 || ib < 0)
-        return;
+    if (ia < 0 || ib < 0) return;
     std::swap(_children[ia], _children[ib]);
     markChanged();
 }
 
 bool Sprite::contains(const DisplayObject* object) const {
     for (const DisplayObject* o = object; o; o = o->parent()) {
-        if (o == this)
-            return true;
+        if (o == this) return true;
     }
     return false;
 }
@@ -143,13 +129,11 @@ Rectangle Sprite::getBounds(const DisplayObject* targetSpace) const {
 }
 
 DisplayObject* Sprite::hitTest(Point local, bool grouped) {
-    if (!visible() || !touchable())
-        return nullptr;
+    if (!visible() || !touchable()) return nullptr;
     for (int i = numChildren() - 1; i >= 0; --i) {
         DisplayObject* c = _children[i].get();
         Point p = c->transformationMatrix().inverted().transform(local);
-        if (DisplayObject* hit = c->hitTest(p, grouped))
-            return grouped && _touchGroup ? this : hit;
+        if (DisplayObject* hit = c->hitTest(p, grouped)) return grouped && _touchGroup ? this : hit;
     }
     return nullptr;
 }
@@ -181,8 +165,7 @@ void collect(const DisplayObjectPtr& o, std::vector<DisplayObjectPtr>& out) {
 void Sprite::broadcastEvent(Event& event) {
     // Everyone in the subtree now gets the event, in drawing order, whatever the listeners change.
     auto me = std::const_pointer_cast<DisplayObject>(weak_from_this().lock());
-    if (!me)
-        return;
+    if (!me) return;
     std::vector<DisplayObjectPtr> all;
     collect(me, all);
     for (auto& o : all)

@@ -27,8 +27,7 @@ void Stage::deliverQueuedEvents() {
 
 namespace {
 void collectListeners(const DisplayObjectPtr& o, std::vector<DisplayObjectPtr>& out) {
-    if (o->hasEventListener(EventType::EnterFrame))
-        out.push_back(o);
+    if (o->hasEventListener(EventType::EnterFrame)) out.push_back(o);
     if (auto* s = dynamic_cast<Sprite*>(o.get())) {
         for (const auto& c : s->children())
             collectListeners(c, out);
@@ -42,17 +41,14 @@ void Stage::broadcastEnterFrame() {
     Event e(EventType::EnterFrame);
     for (auto& o : listeners) {
         // An object taken off the stage by an earlier listener in this frame is skipped.
-        if (o.get() != this && o->stage() != this)
-            continue;
+        if (o.get() != this && o->stage() != this) continue;
         o->DisplayObject::broadcastEvent(e);
     }
 }
 
 DisplayObject* Stage::hitTest(Point local, bool grouped) {
-    if (!visible() || !touchable())
-        return nullptr;
-    if (local.x < 0 || local.y < 0 || local.x > _width || local.y > _height)
-        return nullptr;
+    if (!visible() || !touchable()) return nullptr;
+    if (local.x < 0 || local.y < 0 || local.x > _width || local.y > _height) return nullptr;
     DisplayObject* hit = Sprite::hitTest(local, grouped);
     return hit ? hit : this;
 }

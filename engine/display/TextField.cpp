@@ -9,9 +9,7 @@
 namespace engine {
 
 namespace {
-double boxExtent(double v) {
-    return std::isfinite(v) && v > 0 ? v : 0;
-}
+double boxExtent(double v) { return std::isfinite(v) && v > 0 ? v : 0; }
 
 // The box size that makes a scaled field `size` wide in its parent.
 double unscaled(double size, double scale) {
@@ -95,8 +93,7 @@ void TextField::setResolution(double pixelsPerUnit) {
 }
 
 void TextField::update() const {
-    if (!_dirty && _renderedResolution == sResolution)
-        return;
+    if (!_dirty && _renderedResolution == sResolution) return;
     TextRenderer::Result result =
         TextRenderer::render(_text, _format, _boxWidth, _boxHeight, sResolution, _autoScale);
     _layout = std::move(result.layout);
@@ -143,13 +140,10 @@ Rectangle TextField::getBounds(const DisplayObject* targetSpace) const {
 
 void TextField::render(Painter& painter) const {
     update();
-    if (_texture)
-        painter.drawTexture(*_texture, 0, 0);
+    if (_texture) painter.drawTexture(*_texture, 0, 0);
 }
 
-void TextField::describe(nlohmann::json& node) const {
-    node["text"] = TextRenderer::validUtf8(_text);
-}
+void TextField::describe(nlohmann::json& node) const { node["text"] = TextRenderer::validUtf8(_text); }
 
 void TextField::dispose() {
     _texture.reset();

@@ -38,8 +38,7 @@ Point Touch::movement(const DisplayObject* space) const {
 
 bool Touch::isTouching(const DisplayObject* object) const {
     for (const DisplayObject* o = target.get(); o; o = o->parent()) {
-        if (o == object)
-            return true;
+        if (o == object) return true;
     }
     return false;
 }
@@ -47,8 +46,7 @@ bool Touch::isTouching(const DisplayObject* object) const {
 const Touch* TouchEvent::getTouch(const DisplayObject* object, std::optional<TouchPhase> phase,
                                   int id) const {
     for (const Touch& t : _touches) {
-        if ((!phase || t.phase == *phase) && (id < 0 || t.id == id) && t.isTouching(object))
-            return &t;
+        if ((!phase || t.phase == *phase) && (id < 0 || t.id == id) && t.isTouching(object)) return &t;
     }
     return nullptr;
 }
@@ -57,8 +55,7 @@ std::vector<const Touch*> TouchEvent::getTouches(const DisplayObject* object,
                                                  std::optional<TouchPhase> phase) const {
     std::vector<const Touch*> out;
     for (const Touch& t : _touches) {
-        if ((!phase || t.phase == *phase) && t.isTouching(object))
-            out.push_back(&t);
+        if ((!phase || t.phase == *phase) && t.isTouching(object)) out.push_back(&t);
     }
     return out;
 }

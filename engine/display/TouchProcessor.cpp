@@ -55,25 +55,21 @@ bool TouchProcessor::advance() {
 }
 
 void TouchProcessor::dispatchCurrent() {
-    if (_current.empty())
-        return;
+    if (_current.empty()) return;
     TouchEvent event(_current);
     // Each object hears the event once, however many of the touches bubble through it.
     std::vector<std::shared_ptr<DisplayObject>> visited;
     for (const Touch& t : _current) {
-        if (!t.target)
-            continue;
+        if (!t.target) continue;
         std::vector<std::shared_ptr<DisplayObject>> chain;
         for (DisplayObject* o = t.target.get(); o; o = o->parent())
             chain.push_back(o->self());
         event._target = t.target.get();
         event._stopsPropagation = event._stopsImmediatePropagation = false;
         for (auto& o : chain) {
-            if (std::find(visited.begin(), visited.end(), o) != visited.end())
-                continue;
+            if (std::find(visited.begin(), visited.end(), o) != visited.end()) continue;
             visited.push_back(o);
-            if (!o->invokeListeners(event))
-                break;
+            if (!o->invokeListeners(event)) break;
         }
     }
 }

@@ -15,16 +15,12 @@ constexpr int kMaxTargetSize = 4096;
 
 // Halvings that give a blur of about `pixels`: each one doubles the reach.
 int passesFor(double pixels) {
-    if (pixels <= 0)
-        return 0;
-    if (pixels <= 2)
-        return 1;
+    if (pixels <= 0) return 0;
+    if (pixels <= 2) return 1;
     return std::clamp(static_cast<int>(std::lround(std::log2(pixels))), 1, kMaxPasses);
 }
 
-int roundUp(int v, int step) {
-    return (v + step - 1) / step * step;
-}
+int roundUp(int v, int step) { return (v + step - 1) / step * step; }
 
 void clearTarget(SDL_Renderer* r) {
     SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
@@ -32,9 +28,7 @@ void clearTarget(SDL_Renderer* r) {
     SDL_RenderClear(r);
 }
 
-Uint8 toByte(double v) {
-    return static_cast<Uint8>(std::clamp(v, 0.0, 1.0) * 255.0 + 0.5);
-}
+Uint8 toByte(double v) { return static_cast<Uint8>(std::clamp(v, 0.0, 1.0) * 255.0 + 0.5); }
 } // namespace
 
 BlurFilter::BlurFilter(double blurX, double blurY)
@@ -65,8 +59,7 @@ void BlurFilter::dispose() {
 }
 
 SDL_Texture* BlurFilter::level(std::size_t index, int width, int height) {
-    if (index >= _levels.size())
-        _levels.resize(index + 1);
+    if (index >= _levels.size()) _levels.resize(index + 1);
     auto& page = _levels[index];
     if (!page || page->width() < width || page->height() < height) {
         // Grow in steps so an object that moves or changes size a little reuses its targets.
@@ -94,8 +87,7 @@ void BlurFilter::draw(const DisplayObject& object, Painter& painter) {
     // The area to capture, in target pixels: the bounds, a margin for the spread, nothing that
     // lies so far outside the current target that it cannot bleed into it.
     Rectangle bounds = outer.matrix.transformRect(object.getBounds(&object));
-    if (bounds.isEmpty())
-        return;
+    if (bounds.isEmpty()) return;
     SDL_Rect viewport;
     SDL_RenderGetViewport(r, &viewport);
     double marginX = 2.0 * stepX, marginY = 2.0 * stepY;
@@ -103,8 +95,7 @@ void BlurFilter::draw(const DisplayObject& object, Painter& painter) {
     double top = std::max(bounds.top(), 0.0) - marginY;
     double right = std::min(bounds.right(), static_cast<double>(viewport.w)) + marginX;
     double bottom = std::min(bounds.bottom(), static_cast<double>(viewport.h)) + marginY;
-    if (right <= left || bottom <= top)
-        return;
+    if (right <= left || bottom <= top) return;
     // Half a block off the grid of the halvings: the object's own outline then falls inside a
     // block and is averaged, instead of on a block border where the halvings would not touch it.
     int originX = static_cast<int>(std::floor(left)) - stepX / 2;
@@ -135,8 +126,7 @@ void BlurFilter::draw(const DisplayObject& object, Painter& painter) {
         int nw = pass <= passesX ? std::max(1, w / 2) : w;
         int nh = pass <= passesY ? std::max(1, h / 2) : h;
         SDL_Texture* target = level(static_cast<std::size_t>(pass), nw, nh);
-        if (!target)
-            break;
+        if (!target) break;
         SDL_SetRenderTarget(r, target);
         clearTarget(r);
         SDL_SetTextureBlendMode(source, SDL_BLENDMODE_NONE);
@@ -150,8 +140,7 @@ void BlurFilter::draw(const DisplayObject& object, Painter& painter) {
         h = nh;
     }
     bool premultiplied = RenderContext::supportsCustomBlending();
-    if (!premultiplied)
-        unpremultiply(r, source, w, h);
+    if (!premultiplied) unpremultiply(r, source, w, h);
     painter.popRenderTarget();
 
     Uint8 alpha = toByte(outer.alpha);
@@ -201,15 +190,12 @@ void BlurFilter::unpremultiply(SDL_Renderer* renderer, SDL_Texture* texture, int
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
             std::size_t i = static_cast<std::size_t>(y) * width + x;
-            if (_pixels[i] >> 24)
-                continue;
+            if (_pixels[i] >> 24) continue;
             Uint32 sum[3] = {0, 0, 0}, n = 0;
             auto take = [&](int nx, int ny) {
-                if (nx < 0 || ny < 0 || nx >= width || ny >= height)
-                    return;
+                if (nx < 0 || ny < 0 || nx >= width || ny >= height) return;
                 Uint32 q = _plain[static_cast<std::size_t>(ny) * width + nx];
-                if (!(q >> 24))
-                    return;
+                if (!(q >> 24)) return;
                 sum[0] += (q >> 16) & 0xFF;
                 sum[1] += (q >> 8) & 0xFF;
                 sum[2] += q & 0xFF;
@@ -219,13 +205,11 @@ void BlurFilter::unpremultiply(SDL_Renderer* renderer, SDL_Texture* texture, int
             take(x + 1, y);
             take(x, y - 1);
             take(x, y + 1);
-            if (n)
-                _pixels[i] = (sum[0] / n << 16) | (sum[1] / n << 8) | (sum[2] / n);
+            if (n) _pixels[i] = (sum[0] / n << 16) | (sum[1] / n << 8) | (sum[2] / n);
         }
     }
     for (std::size_t i = 0; i < count; ++i) {
-        if (_pixels[i] >> 24)
-            _pixels[i] = _plain[i];
+        if (_pixels[i] >> 24) _pixels[i] = _plain[i];
     }
     SDL_UpdateTexture(texture, &area, _pixels.data(), width * 4);
 }

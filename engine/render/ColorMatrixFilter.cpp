@@ -23,8 +23,7 @@ void ColorMatrixFilter::tint(double r, double g, double b) {
 }
 
 void ColorMatrixFilter::reset() {
-    if (isIdentity())
-        return;
+    if (isIdentity()) return;
     _brightness = 0;
     _tintR = _tintG = _tintB = 1;
     DisplayObject::markChanged();

@@ -32,8 +32,7 @@ bool fontconfigReady() {
     State& s = state();
     if (s.fontconfig < 0) {
         s.fontconfig = FcInit() ? 1 : 0;
-        if (!s.fontconfig)
-            engineLog("font: fontconfig could not start; only font files given by path work");
+        if (!s.fontconfig) engineLog("font: fontconfig could not start; only font files given by path work");
     }
     return s.fontconfig == 1;
 }
@@ -42,8 +41,7 @@ bool fontconfigReady() {
 std::string familyKey(const std::string& name) {
     std::string k;
     for (unsigned char c : name) {
-        if (c != ' ')
-            k += static_cast<char>(std::tolower(c));
+        if (c != ' ') k += static_cast<char>(std::tolower(c));
     }
     return k;
 }
@@ -53,8 +51,7 @@ bool isGenericFamily(const std::string& key) {
 }
 
 bool looksLikeFontFile(const std::string& name) {
-    if (name.size() < 5)
-        return false;
+    if (name.size() < 5) return false;
     std::string ext = name.substr(name.size() - 4);
     std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
     return ext == ".ttf" || ext == ".otf" || ext == ".ttc";
@@ -64,11 +61,9 @@ bool looksLikeFontFile(const std::string& name) {
 // fontconfig only has a substitute from another family.
 FontLibrary::Face matchFamily(const std::string& family, bool bold, bool italic) {
     FontLibrary::Face face;
-    if (family.empty() || !fontconfigReady())
-        return face;
+    if (family.empty() || !fontconfigReady()) return face;
     FcPattern* pattern = FcPatternCreate();
-    if (!pattern)
-        return face;
+    if (!pattern) return face;
     FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
     FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
     FcPatternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
@@ -77,8 +72,7 @@ FontLibrary::Face matchFamily(const std::string& family, bool bold, bool italic)
     FcResult result = FcResultNoMatch;
     FcPattern* match = FcFontMatch(nullptr, pattern, &result);
     FcPatternDestroy(pattern);
-    if (!match)
-        return face;
+    if (!match) return face;
 
     std::string wanted = familyKey(family);
     bool sameFamily = isGenericFamily(wanted);
@@ -109,8 +103,7 @@ FontLibrary::Face matchFamily(const std::string& family, bool bold, bool italic)
 FontLibrary::Face lookUp(const std::string& family, bool bold, bool italic) {
     if (looksLikeFontFile(family)) {
         std::error_code ec;
-        if (std::filesystem::is_regular_file(family, ec))
-            return {family, 0, false, false};
+        if (std::filesystem::is_regular_file(family, ec)) return {family, 0, false, false};
         return {};
     }
     return matchFamily(family, bold, italic);
@@ -121,8 +114,7 @@ FontLibrary::Face lookUp(const std::string& family, bool bold, bool italic) {
 FontLibrary::Face FontLibrary::find(const std::string& family, bool bold, bool italic) {
     State& s = state();
     auto key = std::make_tuple(family, bold, italic);
-    if (auto it = s.faces.find(key); it != s.faces.end())
-        return it->second;
+    if (auto it = s.faces.find(key); it != s.faces.end()) return it->second;
 
     Face face = lookUp(family, bold, italic);
     if (!face.valid() && family != s.defaultFamily) {
@@ -136,12 +128,10 @@ FontLibrary::Face FontLibrary::find(const std::string& family, bool bold, bool i
 }
 
 TTF_Font* FontLibrary::open(const Face& face, int pixelSize, int style) {
-    if (!face.valid() || pixelSize <= 0)
-        return nullptr;
+    if (!face.valid() || pixelSize <= 0) return nullptr;
     State& s = state();
     auto key = std::make_tuple(face.file, face.index, pixelSize, style);
-    if (auto it = s.fonts.find(key); it != s.fonts.end())
-        return it->second;
+    if (auto it = s.fonts.find(key); it != s.fonts.end()) return it->second;
 
     TTF_Font* font = nullptr;
     if (!TTF_WasInit() && TTF_Init() != 0) {
@@ -158,9 +148,7 @@ TTF_Font* FontLibrary::open(const Face& face, int pixelSize, int style) {
     return font;
 }
 
-const std::string& FontLibrary::defaultFamily() {
-    return state().defaultFamily;
-}
+const std::string& FontLibrary::defaultFamily() { return state().defaultFamily; }
 
 void FontLibrary::setDefaultFamily(std::string family) {
     State& s = state();
@@ -173,8 +161,7 @@ void FontLibrary::setDefaultFamily(std::string family) {
 void FontLibrary::clear() {
     State& s = state();
     for (auto& [key, font] : s.fonts) {
-        if (font)
-            TTF_CloseFont(font);
+        if (font) TTF_CloseFont(font);
     }
     s.fonts.clear();
     s.faces.clear();
@@ -183,10 +170,8 @@ void FontLibrary::clear() {
 void FontLibrary::shutdown() {
     clear();
     State& s = state();
-    if (TTF_WasInit())
-        TTF_Quit();
-    if (s.fontconfig == 1)
-        FcFini();
+    if (TTF_WasInit()) TTF_Quit();
+    if (s.fontconfig == 1) FcFini();
     s.fontconfig = -1;
 }
 

@@ -29,13 +29,11 @@ void Painter::pushRenderTarget(SDL_Texture* target) {
 }
 
 void Painter::popRenderTarget() {
-    if (_targets.empty())
-        return;
+    if (_targets.empty()) return;
     flush();
     SavedTarget saved = _targets.back();
     _targets.pop_back();
-    if (!_renderer)
-        return;
+    if (!_renderer) return;
     SDL_SetRenderTarget(_renderer, saved.target);
     // Going back to the window restores its viewport by itself; a texture target starts whole.
     if (saved.target) {
@@ -45,14 +43,12 @@ void Painter::popRenderTarget() {
 }
 
 void Painter::drawObject(const DisplayObject& o) {
-    if (!o.visible() || o.alpha() <= 0 || o.scaleX() == 0 || o.scaleY() == 0)
-        return;
+    if (!o.visible() || o.alpha() <= 0 || o.scaleX() == 0 || o.scaleY() == 0) return;
     // Kept on the C++ stack rather than the state stack: the same save and restore, cheaper.
     const State saved = _state;
     _state.matrix = o.transformationMatrix().then(saved.matrix);
     _state.alpha *= static_cast<float>(o.alpha());
-    if (o.blendMode() != BlendMode::Auto)
-        _state.blend = o.blendMode();
+    if (o.blendMode() != BlendMode::Auto) _state.blend = o.blendMode();
     if (const auto& f = o.filter()) {
         f->draw(o, *this);
     } else {
@@ -62,9 +58,7 @@ void Painter::drawObject(const DisplayObject& o) {
 }
 
 namespace {
-Uint8 toByte(float v) {
-    return static_cast<Uint8>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
-}
+Uint8 toByte(float v) { return static_cast<Uint8>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
 } // namespace
 
 SDL_Color Painter::stateColor(std::uint32_t rgb, float brightness) const {
@@ -88,8 +82,7 @@ void Painter::drawRect(const Rectangle& r, std::uint32_t rgb) {
 
 void Painter::drawTexture(const Texture& texture, double x, double y, std::uint32_t rgb) {
     TexturePage* page = texture.page().get();
-    if (!page)
-        return;
+    if (!page) return;
     if (page->width() != _uvPageWidth || page->height() != _uvPageHeight) {
         _uvPageWidth = page->width();
         _uvPageHeight = page->height();
@@ -107,8 +100,7 @@ void Painter::drawTexture(const Texture& texture, double x, double y, std::uint3
 
 void Painter::drawTexture(const Texture& t, const Rectangle& src, const Rectangle& dest, std::uint32_t rgb) {
     TexturePage* page = t.page().get();
-    if (!page)
-        return;
+    if (!page) return;
     // Source points -> page pixels -> normalised coordinates.
     const Rectangle& px = t.pixelRegion();
     Rectangle content = t.contentRect();
@@ -123,8 +115,7 @@ void Painter::drawTexture(const Texture& t, const Rectangle& src, const Rectangl
 
 void Painter::addTextureQuads(TexturePage* page, const Rectangle& dest, const float uv[4],
                               std::uint32_t rgb) {
-    if (dest.width == 0 || dest.height == 0)
-        return;
+    if (dest.width == 0 || dest.height == 0) return;
     // One corner and the two edges leaving it: the others follow by adding.
     const Matrix& m = _state.matrix;
     Point c[4];
@@ -164,8 +155,7 @@ void Painter::addQuad(const void* key, SDL_Texture* texture, const Point c[4], c
         _batchTexture = texture;
         _batchBlend = blend;
     }
-    if (static_cast<std::size_t>(_quads + 1) * 4 > _vertices.size())
-        growBuffers();
+    if (static_cast<std::size_t>(_quads + 1) * 4 > _vertices.size()) growBuffers();
     SDL_Vertex* v = _vertices.data() + static_cast<std::size_t>(_quads) * 4;
     v[0] = {{static_cast<float>(c[0].x), static_cast<float>(c[0].y)}, color, {uv[0], uv[1]}};
     v[1] = {{static_cast<float>(c[1].x), static_cast<float>(c[1].y)}, color, {uv[2], uv[1]}};
@@ -176,8 +166,7 @@ void Painter::addQuad(const void* key, SDL_Texture* texture, const Point c[4], c
 }
 
 void Painter::flush() {
-    if (_quads == 0)
-        return;
+    if (_quads == 0) return;
     ++_stats.drawCalls;
     // A page that could not be uploaded draws nothing rather than a white box.
     if (rasterizes() && (_batchTexture || !_batchKey)) {
@@ -198,8 +187,7 @@ void Painter::flush() {
 
 SDL_BlendMode Painter::sdlBlendMode(BlendMode mode) {
     // The common case, without asking the renderer about custom blending.
-    if (mode == BlendMode::Normal || mode == BlendMode::Auto)
-        return SDL_BLENDMODE_BLEND;
+    if (mode == BlendMode::Normal || mode == BlendMode::Auto) return SDL_BLENDMODE_BLEND;
     bool custom = RenderContext::supportsCustomBlending();
     switch (mode) {
     case BlendMode::None:

@@ -18,14 +18,12 @@ constexpr int kFilteredEraseMargin = 32;
 } // namespace
 
 RenderTexture::RenderTexture(double width, double height, double scale) {
-    if (scale <= 0)
-        scale = 1;
+    if (scale <= 0) scale = 1;
     auto page = TexturePage::renderTarget(static_cast<int>(std::ceil(width * scale)),
                                           static_cast<int>(std::ceil(height * scale)));
     _texture = Texture::fromPage(std::move(page), scale);
     // Made now when a renderer is there, so any later new device texture means lost content.
-    if (RenderContext::renderer())
-        _texture->page()->texture();
+    if (RenderContext::renderer()) _texture->page()->texture();
     _generation = _texture->page()->generation();
 }
 
@@ -38,16 +36,14 @@ Matrix RenderTexture::projection() const {
 
 Painter& RenderTexture::painter() {
     SDL_Renderer* r = RenderContext::renderer();
-    if (!_painter || _painter->renderer() != r)
-        _painter = std::make_unique<Painter>(r);
+    if (!_painter || _painter->renderer() != r) _painter = std::make_unique<Painter>(r);
     return *_painter;
 }
 
 SDL_Texture* RenderTexture::prepare() {
     TexturePage& page = *_texture->page();
     SDL_Texture* tex = page.texture();
-    if (!tex || page.generation() == _generation)
-        return tex;
+    if (!tex || page.generation() == _generation) return tex;
     // A new device texture: the first one, or one made again after the old content was lost.
     bool lost = _generation != 0;
     _generation = page.generation();
@@ -64,8 +60,7 @@ SDL_Texture* RenderTexture::prepare() {
 }
 
 void RenderTexture::restoreIfLost() {
-    if (_bundleDepth == 0)
-        prepare();
+    if (_bundleDepth == 0) prepare();
 }
 
 void RenderTexture::drawBundled(const std::function<void()>& fn) {
@@ -74,8 +69,7 @@ void RenderTexture::drawBundled(const std::function<void()>& fn) {
         return;
     }
     SDL_Texture* tex = prepare();
-    if (!tex)
-        return;
+    if (!tex) return;
     Painter& p = painter();
     p.pushRenderTarget(tex);
     p.begin(projection());
@@ -99,12 +93,9 @@ void RenderTexture::draw(const DisplayObject& object, const Matrix* matrix, doub
 }
 
 void RenderTexture::drawNow(const DisplayObject& object, const Matrix* matrix, double alpha, BlendMode mode) {
-    if (!object.visible() || object.alpha() <= 0 || alpha <= 0)
-        return;
-    if (mode == BlendMode::Auto)
-        mode = object.blendMode();
-    if (mode == BlendMode::Auto)
-        mode = BlendMode::Normal;
+    if (!object.visible() || object.alpha() <= 0 || alpha <= 0) return;
+    if (mode == BlendMode::Auto) mode = object.blendMode();
+    if (mode == BlendMode::Auto) mode = BlendMode::Normal;
     const Matrix& m = matrix ? *matrix : object.transformationMatrix();
     alpha *= object.alpha();
     if (mode == BlendMode::Erase && !RenderContext::supportsCustomBlending()) {
@@ -136,8 +127,7 @@ void RenderTexture::eraseOnCpu(const DisplayObject& object, const Matrix& matrix
     int y0 = std::max(0, static_cast<int>(std::floor(b.top())) - margin);
     int x1 = std::min(page.width(), static_cast<int>(std::ceil(b.right())) + margin);
     int y1 = std::min(page.height(), static_cast<int>(std::ceil(b.bottom())) + margin);
-    if (x1 <= x0 || y1 <= y0)
-        return;
+    if (x1 <= x0 || y1 <= y0) return;
     SDL_Rect area{x0, y0, x1 - x0, y1 - y0};
 
     if (!_scratch || _scratch->width() < area.w || _scratch->height() < area.h) {
@@ -145,8 +135,7 @@ void RenderTexture::eraseOnCpu(const DisplayObject& object, const Matrix& matrix
                                              std::max(area.h, _scratch ? _scratch->height() : 0));
     }
     SDL_Texture* scratch = _scratch->texture();
-    if (!scratch)
-        return;
+    if (!scratch) return;
 
     // The eraser alone, drawn normally over transparent: its alpha is how much to take away.
     Painter& p = painter();
@@ -179,8 +168,7 @@ void RenderTexture::eraseOnCpu(const DisplayObject& object, const Matrix& matrix
     }
     for (std::size_t i = 0; i < content.size(); ++i) {
         Uint32 e = eraser[i] >> 24;
-        if (e == 0)
-            continue;
+        if (e == 0) continue;
         Uint32 a = content[i] >> 24;
         a = (a * (255 - e) + 127) / 255;
         content[i] = (content[i] & 0x00FFFFFFu) | (a << 24);

@@ -31,19 +31,16 @@ bool saveScreenshot(SDL_Renderer* renderer, const std::string& path) {
     SDL_Rect viewport;
     SDL_RenderGetViewport(renderer, &viewport);
     bool partial = viewport.x != 0 || viewport.y != 0 || viewport.w != w || viewport.h != h;
-    if (partial)
-        SDL_RenderSetViewport(renderer, nullptr);
+    if (partial) SDL_RenderSetViewport(renderer, nullptr);
     int read = SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, shot->pixels, shot->pitch);
-    if (partial)
-        SDL_RenderSetViewport(renderer, &viewport);
+    if (partial) SDL_RenderSetViewport(renderer, &viewport);
     if (read != 0) {
         engineLog(std::string("screenshot: cannot read pixels: ") + SDL_GetError());
         SDL_FreeSurface(shot);
         return false;
     }
     bool ok = IMG_SavePNG(shot, path.c_str()) == 0;
-    if (!ok)
-        engineLog("screenshot: cannot write " + path + ": " + IMG_GetError());
+    if (!ok) engineLog("screenshot: cannot write " + path + ": " + IMG_GetError());
     SDL_FreeSurface(shot);
     return ok;
 }

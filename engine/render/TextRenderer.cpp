@@ -49,9 +49,7 @@ std::vector<CodePoint> decode(std::string_view s) {
     return out;
 }
 
-bool isSpace(char32_t c) {
-    return c == ' ' || c == 0x3000;
-}
+bool isSpace(char32_t c) { return c == ' ' || c == 0x3000; }
 
 // Scripts written without spaces between words: a line may end after any of their characters.
 bool isCjk(char32_t c) {
@@ -78,14 +76,12 @@ bool noBreakAfter(char32_t c) {
 // One line per "\n" ("\r\n" and "\r" too); tabs become spaces, NULs are dropped.
 std::vector<std::string> paragraphs(const std::string& text) {
     std::vector<std::string> out;
-    if (text.empty())
-        return out;
+    if (text.empty()) return out;
     out.emplace_back();
     for (std::size_t i = 0; i < text.size(); ++i) {
         char c = text[i];
         if (c == '\r' || c == '\n') {
-            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
-                ++i;
+            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
             out.emplace_back();
         } else if (c == '\t') {
             out.back() += ' ';
@@ -97,8 +93,7 @@ std::vector<std::string> paragraphs(const std::string& text) {
 }
 
 int measure(TTF_Font* font, std::string_view s) {
-    if (s.empty())
-        return 0;
+    if (s.empty()) return 0;
     std::string copy(s);
     int w = 0, h = 0;
     TTF_SizeUTF8(font, copy.c_str(), &w, &h);
@@ -114,8 +109,7 @@ public:
             char32_t a = _cps[i - 1].value, b = _cps[i].value;
             bool afterSpace = isSpace(a) && !isSpace(b);
             bool betweenCjk = (isCjk(a) || isCjk(b)) && !isSpace(b) && !noBreakBefore(b) && !noBreakAfter(a);
-            if (afterSpace || betweenCjk)
-                _breaks.push_back(_cps[i].begin);
+            if (afterSpace || betweenCjk) _breaks.push_back(_cps[i].begin);
         }
         _breaks.push_back(para.size());
     }
@@ -190,9 +184,7 @@ private:
     int _maxWidth;
 };
 
-double sanitized(double v) {
-    return std::isfinite(v) && v > 0 ? v : 0;
-}
+double sanitized(double v) { return std::isfinite(v) && v > 0 ? v : 0; }
 
 // A layout in device pixels, with the font that measured it.
 struct PixelLayout {
@@ -206,10 +198,8 @@ struct PixelLayout {
 
 // Floor keeps right- and bottom-aligned text inside a box whose size is not a whole pixel count.
 int alignedOffset(const std::string& align, const char* start, const char* end, double room) {
-    if (align == start)
-        return 0;
-    if (align == end)
-        return static_cast<int>(std::floor(room + 1e-6));
+    if (align == start) return 0;
+    if (align == end) return static_cast<int>(std::floor(room + 1e-6));
     return static_cast<int>(std::floor(room / 2 + 1e-6));
 }
 
@@ -271,8 +261,7 @@ PixelLayout fitted(const std::string& text, const TextFormat& format, double wid
         size > 0 ? static_cast<int>(std::lround(std::clamp(size * resolution, 1.0, double{kMaxFontPixels})))
                  : 0;
     PixelLayout full = layOut(text, format, boxW, boxH, resolution, pixelSize);
-    if (!shrinkToFit || full.fits || !full.font || pixelSize <= 1)
-        return full;
+    if (!shrinkToFit || full.fits || !full.font || pixelSize <= 1) return full;
     int lo = 1, hi = pixelSize - 1;
     while (lo < hi) {
         int mid = (lo + hi + 1) / 2;
@@ -300,9 +289,7 @@ TextRenderer::Layout toLayout(const PixelLayout& px, double resolution) {
     return out;
 }
 
-double usableResolution(double resolution) {
-    return sanitized(resolution) > 0 ? resolution : 1;
-}
+double usableResolution(double resolution) { return sanitized(resolution) > 0 ? resolution : 1; }
 
 // Adds a line's coverage to the box: the text has one colour, so only alpha accumulates.
 void composite(SDL_Surface* box, SDL_Surface* line, int x, int y, std::uint32_t rgb) {
@@ -316,8 +303,7 @@ void composite(SDL_Surface* box, SDL_Surface* line, int x, int y, std::uint32_t 
             reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(line->pixels) + (yy - y) * line->pitch);
         for (int xx = x0; xx < x1; ++xx) {
             Uint32 sa = src[xx - x] >> 24;
-            if (!sa)
-                continue;
+            if (!sa) continue;
             Uint32 da = dst[xx] >> 24;
             Uint32 a = (sa * 255 + da * (255 - sa) + 127) / 255;
             dst[xx] = (a << 24) | rgb;
@@ -342,8 +328,7 @@ TextRenderer::Result TextRenderer::render(const std::string& text, const TextFor
     Result result;
     result.layout = toLayout(px, resolution);
     int w = pixelExtent(width, resolution), h = pixelExtent(height, resolution);
-    if (!px.font || px.lines.empty() || w == 0 || h == 0)
-        return result;
+    if (!px.font || px.lines.empty() || w == 0 || h == 0) return result;
 
     SurfacePtr box(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888));
     if (!box) {
@@ -356,8 +341,7 @@ TextRenderer::Result TextRenderer::render(const std::string& text, const TextFor
     SDL_Color fg{static_cast<Uint8>(rgb >> 16), static_cast<Uint8>(rgb >> 8), static_cast<Uint8>(rgb), 255};
     for (std::size_t i = 0; i < px.lines.size(); ++i) {
         const SDL_Rect& r = px.rects[i];
-        if (px.lines[i].empty() || r.y >= h || r.y + r.h <= 0 || r.x >= w || r.x + r.w <= 0)
-            continue;
+        if (px.lines[i].empty() || r.y >= h || r.y + r.h <= 0 || r.x >= w || r.x + r.w <= 0) continue;
         SurfacePtr line(TTF_RenderUTF8_Blended(px.font, px.lines[i].c_str(), fg));
         if (line && line->format->format != SDL_PIXELFORMAT_ARGB8888) {
             line.reset(SDL_ConvertSurfaceFormat(line.get(), SDL_PIXELFORMAT_ARGB8888, 0));
@@ -389,8 +373,7 @@ std::string TextRenderer::validUtf8(std::string_view text) {
 
 int TextRenderer::pixelExtent(double units, double resolution) {
     double v = sanitized(units) * sanitized(resolution);
-    if (v <= 0)
-        return 0;
+    if (v <= 0) return 0;
     return static_cast<int>(std::min<double>(kMaxPixels, std::ceil(v - 1e-6)));
 }
 

@@ -18,16 +18,13 @@ std::vector<std::weak_ptr<TexturePage>>& pages() {
 }
 } // namespace
 
-SDL_Renderer* RenderContext::renderer() {
-    return gRenderer;
-}
+SDL_Renderer* RenderContext::renderer() { return gRenderer; }
 
 void RenderContext::setRenderer(SDL_Renderer* r) {
     if (r != gRenderer) {
         // Textures belong to one renderer; the new one gets fresh uploads.
         for (auto& w : pages()) {
-            if (auto p = w.lock())
-                p->dropDeviceTextures();
+            if (auto p = w.lock()) p->dropDeviceTextures();
         }
     }
     gRenderer = r;
@@ -52,15 +49,13 @@ bool RenderContext::supportsCustomBlending() {
 
 void RenderContext::deviceReset() {
     for (auto& w : pages()) {
-        if (auto p = w.lock())
-            p->dropDeviceTextures();
+        if (auto p = w.lock()) p->dropDeviceTextures();
     }
 }
 
 void RenderContext::uploadAll() {
     for (auto& w : pages()) {
-        if (auto p = w.lock())
-            p->texture();
+        if (auto p = w.lock()) p->texture();
     }
 }
 
@@ -78,8 +73,7 @@ std::size_t RenderContext::livePages() {
 // ---- TexturePage ----
 
 std::shared_ptr<TexturePage> TexturePage::fromSurface(SDL_Surface* surface) {
-    if (!surface)
-        return nullptr;
+    if (!surface) return nullptr;
     SDL_Surface* copy = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
     if (!copy) {
         engineLog(std::string("texture: cannot convert pixels: ") + SDL_GetError());
@@ -104,13 +98,11 @@ std::shared_ptr<TexturePage> TexturePage::renderTarget(int width, int height) {
 
 TexturePage::~TexturePage() {
     dropDeviceTextures();
-    if (_pixels)
-        SDL_FreeSurface(_pixels);
+    if (_pixels) SDL_FreeSurface(_pixels);
 }
 
 SDL_Texture* TexturePage::texture() {
-    if (_texture || !gRenderer)
-        return _texture;
+    if (_texture || !gRenderer) return _texture;
     if (_target) {
         _texture =
             SDL_CreateTexture(gRenderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, _width, _height);
@@ -137,11 +129,9 @@ SDL_Texture* TexturePage::texture() {
 }
 
 SDL_Texture* TexturePage::silhouette() {
-    if (_silhouette || !gRenderer || !_pixels)
-        return _silhouette;
+    if (_silhouette || !gRenderer || !_pixels) return _silhouette;
     SDL_Surface* white = SDL_ConvertSurfaceFormat(_pixels, SDL_PIXELFORMAT_ARGB8888, 0);
-    if (!white)
-        return nullptr;
+    if (!white) return nullptr;
     SDL_LockSurface(white);
     for (int y = 0; y < white->h; ++y) {
         auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(white->pixels) + y * white->pitch);
@@ -151,34 +141,27 @@ SDL_Texture* TexturePage::silhouette() {
     SDL_UnlockSurface(white);
     _silhouette = SDL_CreateTextureFromSurface(gRenderer, white);
     SDL_FreeSurface(white);
-    if (_silhouette)
-        SDL_SetTextureScaleMode(_silhouette, SDL_ScaleModeLinear);
+    if (_silhouette) SDL_SetTextureScaleMode(_silhouette, SDL_ScaleModeLinear);
     return _silhouette;
 }
 
 void TexturePage::dropDeviceTextures() {
-    if (_texture)
-        SDL_DestroyTexture(_texture);
-    if (_silhouette)
-        SDL_DestroyTexture(_silhouette);
+    if (_texture) SDL_DestroyTexture(_texture);
+    if (_silhouette) SDL_DestroyTexture(_silhouette);
     _texture = _silhouette = nullptr;
 }
 
 void TexturePage::replacePixels(SDL_Surface* surface) {
     SDL_Surface* copy = surface ? SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0) : nullptr;
-    if (!copy)
-        return;
-    if (_pixels)
-        SDL_FreeSurface(_pixels);
+    if (!copy) return;
+    if (_pixels) SDL_FreeSurface(_pixels);
     _pixels = copy;
-    if (_silhouette)
-        SDL_DestroyTexture(_silhouette);
+    if (_silhouette) SDL_DestroyTexture(_silhouette);
     _silhouette = nullptr;
     if (_texture && copy->w == _width && copy->h == _height) {
         SDL_UpdateTexture(_texture, nullptr, copy->pixels, copy->pitch);
     } else {
-        if (_texture)
-            SDL_DestroyTexture(_texture);
+        if (_texture) SDL_DestroyTexture(_texture);
         _texture = nullptr;
         _width = copy->w;
         _height = copy->h;
@@ -188,8 +171,7 @@ void TexturePage::replacePixels(SDL_Surface* surface) {
 // ---- Texture ----
 
 std::shared_ptr<Texture> Texture::fromPage(std::shared_ptr<TexturePage> page, double scale) {
-    if (!page)
-        return nullptr;
+    if (!page) return nullptr;
     auto t = std::make_shared<Texture>();
     t->_region = {0, 0, static_cast<double>(page->width()), static_cast<double>(page->height())};
     t->_page = std::move(page);
@@ -215,8 +197,7 @@ std::shared_ptr<Texture> Texture::fromFile(const std::string& path, double scale
 std::shared_ptr<Texture> Texture::solid(int width, int height, std::uint32_t argb, double scale) {
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, std::max(1, width), std::max(1, height), 32,
                                                     SDL_PIXELFORMAT_ARGB8888);
-    if (!s)
-        return nullptr;
+    if (!s) return nullptr;
     SDL_FillRect(s, nullptr, argb);
     auto t = fromSurface(s, scale);
     SDL_FreeSurface(s);
@@ -225,8 +206,7 @@ std::shared_ptr<Texture> Texture::solid(int width, int height, std::uint32_t arg
 
 std::shared_ptr<Texture> Texture::region(const std::shared_ptr<Texture>& parent, Rectangle r,
                                          const Rectangle* frame) {
-    if (!parent)
-        return nullptr;
+    if (!parent) return nullptr;
     auto t = std::make_shared<Texture>();
     t->_page = parent->_page;
     t->_scale = parent->_scale;
@@ -244,8 +224,7 @@ std::shared_ptr<Texture> Texture::region(const std::shared_ptr<Texture>& parent,
 
 Rectangle Texture::contentRect() const {
     double w = _region.width / _scale, h = _region.height / _scale;
-    if (!_frame)
-        return {0, 0, w, h};
+    if (!_frame) return {0, 0, w, h};
     return {-_frameRect.x, -_frameRect.y, w, h};
 }
 

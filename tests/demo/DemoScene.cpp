@@ -18,8 +18,7 @@ namespace {
 TexturePtr makeCoin(int size) {
     int px = size * 2;
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, px, px, 32, SDL_PIXELFORMAT_ARGB8888);
-    if (!s)
-        return nullptr;
+    if (!s) return nullptr;
     SDL_LockSurface(s);
     double r = px / 2.0;
     for (int y = 0; y < px; ++y) {
@@ -41,8 +40,7 @@ TexturePtr makeCoin(int size) {
 TexturePtr makePanel() {
     const int px = 48, corner = 16;
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, px, px, 32, SDL_PIXELFORMAT_ARGB8888);
-    if (!s)
-        return nullptr;
+    if (!s) return nullptr;
     SDL_LockSurface(s);
     for (int y = 0; y < px; ++y) {
         auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch);
@@ -113,8 +111,7 @@ void DemoScene::build(Application& app) {
     ok->setPosition(w / 2 - 80, 140);
     addChild(ok);
     addEventListener(EventType::Triggered, [this](Event& e) {
-        if (e.data() == "ok")
-            ++_taps;
+        if (e.data() == "ok") ++_taps;
         showStatus();
     });
 
@@ -125,8 +122,7 @@ void DemoScene::build(Application& app) {
     addChild(_box);
     _box->on<TouchEvent>(EventType::Touch, [this](TouchEvent& e) {
         const Touch* t = e.getTouch(_box.get(), TouchPhase::Moved);
-        if (!t)
-            return;
+        if (!t) return;
         Point m = t->movement(parent());
         _box->setPosition(_box->x() + m.x, _box->y() + m.y);
         showStatus();
@@ -191,8 +187,7 @@ void DemoScene::onPhotoTouch(Event& e) {
     auto touches = te.getTouches(_photo.get());
     std::vector<const Touch*> live;
     for (const Touch* t : touches) {
-        if (t->phase != TouchPhase::Ended)
-            live.push_back(t);
+        if (t->phase != TouchPhase::Ended) live.push_back(t);
     }
     if (live.size() < 2) {
         _pinchStartDistance = 0;

@@ -64,8 +64,7 @@ TEST(ApplicationTest, AFrameRunsTouchesThenTriggeredThenEnterFrameThenTheSchedul
     button->addEventListener(EventType::Touch, [&](Event&) { order.push_back("touch"); });
     button->addEventListener(EventType::Triggered, [&](Event&) { order.push_back("triggered"); });
     button->addEventListener(EventType::EnterFrame, [&](Event&) {
-        if (order.size() < 8)
-            order.push_back("frame");
+        if (order.size() < 8) order.push_back("frame");
     });
     app.scheduler().delayCall(0.001, [&] { order.push_back("scheduler"); });
     app.queueTouch(0, TouchPhase::Began, 50, 50);

@@ -243,8 +243,7 @@ TEST(Events, BubblingStopsWhereAskedAndListenersMayChangeDuringDispatch) {
     mid->addEventListener("ping", [&](Event& e) {
         seen.push_back("mid");
         mid->removeEventListener(second); // removed while dispatching: does not run
-        if (e.data() == "stop")
-            e.stopPropagation();
+        if (e.data() == "stop") e.stopPropagation();
     });
     second = mid->addEventListener("ping", [&](Event&) { seen.push_back("mid-second"); });
     leaf->setName("leaf");

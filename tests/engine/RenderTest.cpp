@@ -52,10 +52,8 @@ protected:
         stage.reset();
         painter.reset();
         RenderContext::setRenderer(nullptr);
-        if (_renderer)
-            SDL_DestroyRenderer(_renderer);
-        if (_surface)
-            SDL_FreeSurface(_surface);
+        if (_renderer) SDL_DestroyRenderer(_renderer);
+        if (_surface) SDL_FreeSurface(_surface);
     }
 
     // Clears the screen to `clearRgb` and draws the stage over it.
@@ -248,8 +246,7 @@ TEST_F(BatchTest, DrawCallsFollowTextureAndBlendChanges) {
          [&](Sprite& s) {
              for (int i = 0; i < 4; ++i) {
                  auto image = imageAt(pageA, i, i);
-                 if (i == 2)
-                     image->setBlendMode(BlendMode::Add);
+                 if (i == 2) image->setBlendMode(BlendMode::Add);
                  s.addChild(image);
              }
          },
@@ -529,8 +526,7 @@ TEST_F(RenderTextureTest, EraseTakesCoverageAwayAndKeepsColour) {
     for (const Probe& p : probes) {
         Rgba c = unpack(px[p.y * 40 + p.x]);
         EXPECT_NEAR(c.a, p.alpha, 2) << "alpha at " << p.x << "," << p.y;
-        if (c.a > 0)
-            expectColor(c, 0, 0, 255, 0, "colour kept at " + std::to_string(p.x));
+        if (c.a > 0) expectColor(c, 0, 0, 255, 0, "colour kept at " + std::to_string(p.x));
     }
 
     // On screen the background shows where it was rubbed away.

@@ -142,10 +142,8 @@ protected:
     }
     void TearDown() override {
         RenderContext::setRenderer(nullptr);
-        if (_renderer)
-            SDL_DestroyRenderer(_renderer);
-        if (_target)
-            SDL_FreeSurface(_target);
+        if (_renderer) SDL_DestroyRenderer(_renderer);
+        if (_target) SDL_FreeSurface(_target);
     }
     Painter::Stats draw(const DisplayObject& object) {
         SDL_FillRect(_target, nullptr, 0);

@@ -58,12 +58,10 @@ SDL_Rect inkBounds(const SDL_Surface* s, Uint32 threshold = 0) {
 }
 
 bool samePixels(const SDL_Surface* a, const SDL_Surface* b) {
-    if (a->w != b->w || a->h != b->h)
-        return false;
+    if (a->w != b->w || a->h != b->h) return false;
     for (int y = 0; y < a->h; ++y) {
         for (int x = 0; x < a->w; ++x) {
-            if (pixelAt(a, x, y) != pixelAt(b, x, y))
-                return false;
+            if (pixelAt(a, x, y) != pixelAt(b, x, y)) return false;
         }
     }
     return true;
@@ -91,8 +89,7 @@ public:
     ~LogCapture() { setLogSink(nullptr); }
     bool mentions(const std::string& word) const {
         for (const auto& l : lines) {
-            if (l.find(word) != std::string::npos)
-                return true;
+            if (l.find(word) != std::string::npos) return true;
         }
         return false;
     }
@@ -445,8 +442,7 @@ TEST_F(TextFieldTest, DrawsAtItsBoxSizeThroughTheRenderer) {
             bool dark = (pixelAt(target, x, y) & 0xFF) < 128;
             double ux = x / kRes - 25, uy = y / kRes - 10;
             bool in = ux >= tb.x - 1 && ux <= tb.right() + 1 && uy >= tb.y - 1 && uy <= tb.bottom() + 1;
-            if (dark)
-                ++(in ? inside : outside);
+            if (dark) ++(in ? inside : outside);
         }
     }
     EXPECT_GT(inside, 100);
