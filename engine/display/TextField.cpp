@@ -41,22 +41,21 @@ void TextField::setFormat(TextFormat format) {
     }
 }
 
-#define WUGO_FORMAT_SETTER(fn, type, field)                                                                  \
-    void TextField::fn(type v) {                                                                             \
-        if (!(_format.field == v)) {                                                                         \
-            _format.field = std::move(v);                                                                    \
-            invalidate();                                                                                    \
-        }                                                                                                    \
+template <class T> void TextField::setFormatField(T TextFormat::*field, T v) {
+    if (!(_format.*field == v)) {
+        _format.*field = std::move(v);
+        invalidate();
     }
-WUGO_FORMAT_SETTER(setFont, std::string, font)
-WUGO_FORMAT_SETTER(setFontSize, double, size)
-WUGO_FORMAT_SETTER(setColor, std::uint32_t, color)
-WUGO_FORMAT_SETTER(setBold, bool, bold)
-WUGO_FORMAT_SETTER(setItalic, bool, italic)
-WUGO_FORMAT_SETTER(setHAlign, std::string, hAlign)
-WUGO_FORMAT_SETTER(setVAlign, std::string, vAlign)
-WUGO_FORMAT_SETTER(setLeading, double, leading)
-#undef WUGO_FORMAT_SETTER
+}
+
+void TextField::setFont(std::string v) { setFormatField(&TextFormat::font, std::move(v)); }
+void TextField::setFontSize(double v) { setFormatField(&TextFormat::size, std::move(v)); }
+void TextField::setColor(std::uint32_t v) { setFormatField(&TextFormat::color, std::move(v)); }
+void TextField::setBold(bool v) { setFormatField(&TextFormat::bold, std::move(v)); }
+void TextField::setItalic(bool v) { setFormatField(&TextFormat::italic, std::move(v)); }
+void TextField::setHAlign(std::string v) { setFormatField(&TextFormat::hAlign, std::move(v)); }
+void TextField::setVAlign(std::string v) { setFormatField(&TextFormat::vAlign, std::move(v)); }
+void TextField::setLeading(double v) { setFormatField(&TextFormat::leading, std::move(v)); }
 
 void TextField::setAutoScale(bool on) {
     if (on != _autoScale) {

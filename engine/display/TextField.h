@@ -81,6 +81,7 @@ public:
 
 private:
     void invalidate();
+    template <class T> void setFormatField(T TextFormat::*field, T v);
     // Lays out and rasterises again when anything it depends on changed.
     void update() const;
 
