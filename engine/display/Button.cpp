@@ -15,6 +15,11 @@ Button::Button(DisplayObjectPtr upSkin, DisplayObjectPtr downSkin)
     addChild(_contents);
     if (_up) _contents->addChild(_up);
     addEventListener(EventType::Touch, [this](Event& e) { onTouch(e); });
+    // A button taken away mid-press comes back released, ready for a new touch.
+    addEventListener(EventType::RemovedFromStage, [this](Event&) {
+        _finger = -1;
+        showPressed(false);
+    });
 }
 
 void Button::setUpSkin(DisplayObjectPtr skin) {

@@ -396,6 +396,19 @@ TEST_F(ButtonTest, TouchStartingElsewhereOrDisabledDoesNotTrigger) {
     EXPECT_EQ(triggered, 0);
 }
 
+TEST_F(ButtonTest, AButtonRemovedMidPressWorksAgainWhenBack) {
+    touch(0, TouchPhase::Began, 150, 125);
+    deliver(*stage);
+    stage->removeChild(button);
+    stage->touches().reset();
+    stage->addChild(button);
+    EXPECT_FALSE(button->isPressed());
+    touch(1, TouchPhase::Began, 150, 125); // another finger than the lost one
+    touch(1, TouchPhase::Ended, 150, 125);
+    deliver(*stage);
+    EXPECT_EQ(triggered, 1);
+}
+
 TEST_F(ButtonTest, HitsReportTheButtonAndShowTheDownSkin) {
     EXPECT_EQ(stage->hitTest({150, 125}), button.get());
     touch(0, TouchPhase::Began, 150, 125);
