@@ -1,0 +1,32 @@
+#include "engine/audio/Sound.h"
+
+#include "engine/audio/AudioBackend.h"
+#include "engine/audio/AudioSystem.h"
+#include "engine/core/EngineLog.h"
+
+#include <SDL_mixer.h>
+
+namespace engine {
+
+std::shared_ptr<Sound> Sound::fromFile(const std::string& path) {
+    std::string why;
+    auto sound = AudioSystem::backend().load(path, why);
+    if (!sound) engineLog("Sound: cannot load " + path + ": " + why);
+    return sound;
+}
+
+Sound::Sound(std::string name, std::int64_t frames, Mix_Chunk* chunk)
+    : _name(std::move(name)), _frames(frames < 0 ? 0 : frames), _chunk(chunk) {}
+
+Sound::~Sound() {
+    // Mix_FreeChunk also silences any channel still reading it.
+    if (_chunk) Mix_FreeChunk(_chunk);
+}
+
+double Sound::length() const { return static_cast<double>(_frames) / AudioSystem::SampleRate; }
+
+std::shared_ptr<SoundChannel> Sound::play(double startSeconds, int loops) {
+    return AudioSystem::play(shared_from_this(), startSeconds, loops);
+}
+
+} // namespace engine

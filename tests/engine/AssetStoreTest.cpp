@@ -1,0 +1,402 @@
+// The asset store on a small package written here: the queue and its progress as a loading
+// screen sees it, files that are missing or damaged, logical names, loose files by bare name,
+// and libraries completing each other.
+#include "engine/assets/AssetStore.h"
+
+#include "engine/audio/AudioSystem.h"
+#include "engine/audio/Sound.h"
+#include "engine/core/EngineLog.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+#include <pugixml.hpp>
+#include <unistd.h>
+#include <zlib.h>
+
+using namespace engine;
+
+namespace {
+
+namespace fs = std::filesystem;
+using Json = nlohmann::ordered_json;
+
+struct LogCapture {
+    std::vector<std::string> lines;
+    LogCapture() {
+        setLogSink([this](const std::string& line) { lines.push_back(line); });
+    }
+    ~LogCapture() { setLogSink(nullptr); }
+    LogCapture(const LogCapture&) = delete;
+    LogCapture& operator=(const LogCapture&) = delete;
+    bool mentions(const std::string& text) const {
+        for (const auto& line : lines) {
+            if (line.find(text) != std::string::npos) return true;
+        }
+        return false;
+    }
+};
+
+void writeFile(const fs::path& path, const std::string& data) {
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << data;
+}
+
+std::string zlib(const std::string& data) {
+    uLongf size = compressBound(static_cast<uLong>(data.size()));
+    std::string out(size, '\0');
+    compress2(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(data.data()),
+              static_cast<uLong>(data.size()), Z_BEST_COMPRESSION);
+    out.resize(size);
+    return out;
+}
+
+void writePng(const fs::path& path, int w, int h, std::uint32_t argb) {
+    fs::create_directories(path.parent_path());
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_FillRect(s, nullptr, argb);
+    IMG_SavePNG(s, path.string().c_str());
+    SDL_FreeSurface(s);
+}
+
+// A mono 16-bit WAV of `frames` silent samples at the mixer's rate.
+std::string wav(int frames) {
+    auto put = [](std::string& out, std::uint32_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            out.push_back(static_cast<char>((v >> (8 * i)) & 0xff));
+    };
+    const auto rate = static_cast<std::uint32_t>(AudioSystem::SampleRate);
+    const auto size = static_cast<std::uint32_t>(frames * 2);
+    std::string out = "RIFF";
+    put(out, 36 + size, 4);
+    out += "WAVEfmt ";
+    put(out, 16, 4);
+    put(out, 1, 2);
+    put(out, 1, 2);
+    put(out, rate, 4);
+    put(out, rate * 2, 4);
+    put(out, 2, 2);
+    put(out, 16, 2);
+    out += "data";
+    put(out, size, 4);
+    return out + std::string(size, '\0');
+}
+
+Json rec(const char* symbol, const char* kind, const char* name) {
+    return Json::array({symbol, kind, 0, 0, 1, 1, 0, 0, 1, name, nullptr, nullptr});
+}
+
+// One library with one 8 × 8-pixel picture at 2 pixels per point.
+void writeLibrary(const fs::path& root, const std::string& name, const std::string& picture,
+                  const Json& data) {
+    const fs::path dir = root / name;
+    writePng(dir / (name + ".png"), 8, 8, 0xFF00AA00);
+    writeFile(dir / (name + ".xml"), "<TextureAtlas imagePath=\"" + name +
+                                         ".png\" scale=\"2\"><SubTexture name=\"" + picture +
+                                         "\" x=\"0\" y=\"0\" width=\"8\" height=\"8\"/></TextureAtlas>");
+    writeFile(dir / (name + ".bytes"), zlib(data.dump()));
+}
+
+std::vector<std::string> libraryFiles(const std::string& name) {
+    return {name + "/" + name + ".xml", name + "/" + name + ".png", name + "/" + name + ".bytes"};
+}
+
+struct Package : ::testing::Test {
+    fs::path root;
+    std::unique_ptr<AssetStore> store;
+    std::vector<double> ratios;
+
+    void SetUp() override {
+        root = fs::temp_directory_path() / ("wugo_store_" + std::to_string(getpid()) + "_" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(root);
+        Json common;
+        common["img"] = {{"img_shared", {1, 1}}};
+        common["spr"] = {{"spr_badge", {rec("img_shared", "img", "dot")}}};
+        writeLibrary(root, "Common", "img_shared", common);
+        Json level;
+        level["spr"] = {{"spr_game",
+                         {rec("img_tree", "img", "tree"), rec("img_shared", "img", "shared"),
+                          rec("spr_badge", "spr", "badge"), rec("img_gone", "img", "gone"),
+                          rec("img_sky", "img", "sky")}}};
+        writeLibrary(root, "Level", "img_tree", level);
+        writePng(root / "Level" / "big_images" / "img_sky.png", 20, 10, 0xFF3366FF);
+        writeFile(root / "Level" / "sound.xml", "<sounds><sound name=\"hit\"/></sounds>");
+        writeFile(root / "data" / "table.xml", "<table><row id=\"7\"/></table>");
+        writeFile(root / "data" / "conf.json", R"({"speed": 3})");
+        writeFile(root / "data" / "broken.json", R"({"speed": )");
+        writeFile(root / "data" / "broken.xml", "<table><row></table>");
+        writePng(root / "icon" / "1.png", 8, 8, 0xFFFFFFFF);
+        writeFile(root / "sound" / "ding.wav", wav(4410));
+        writeFile(root / "sound" / "tune.ogg", "not really a sound");
+        writeFile(root / "sound" / "both.mp3", "");
+        writeFile(root / "sound" / "both.ogg", "");
+        store = std::make_unique<AssetStore>(root.string());
+    }
+    void TearDown() override {
+        store.reset();
+        AudioSystem::stop(); // a sound loaded on the way starts the headless mixer
+        fs::remove_all(root);
+    }
+
+    void load(int maxFrames = 100) {
+        store->loadQueue([this](double r) { ratios.push_back(r); });
+        for (int i = 0; i < maxFrames && store->isLoading(); ++i)
+            store->advance();
+        EXPECT_FALSE(store->isLoading());
+    }
+    void loadLibraries() {
+        store->enqueueLibrary("Common", libraryFiles("Common"), 30);
+        auto level = libraryFiles("Level");
+        level.push_back("Level/big_images/img_sky.png");
+        store->enqueueLibrary("Level", level, 24);
+        load();
+    }
+};
+
+TEST_F(Package, AFourEntryQueueReportsItsProgressFileByFile) {
+    store->enqueueLibrary("Common", libraryFiles("Common"), 30);
+    store->enqueue({"data/table.xml", "data/conf.json"});
+    // Listed in any order: the description is still read before the page is cut.
+    store->enqueueLibrary("Level", {"Level/Level.bytes", "Level/Level.png", "Level/Level.xml"}, 24);
+    store->enqueue({"icon/1.atf"});
+    ASSERT_EQ(store->queuedEntries(), 4u);
+    int completes = 0;
+    store->addEventListener(EventType::Complete, [&](Event&) { ++completes; });
+    store->loadQueue([this](double r) { ratios.push_back(r); });
+    EXPECT_TRUE(ratios.empty()); // nothing happens before the first frame
+    for (int frame = 0; frame < 20; ++frame)
+        store->advance();
+    const std::vector<double> expected = {1.0 / 12, 2.0 / 12, 1.0 / 4, 3.0 / 8, 2.0 / 4,
+                                          7.0 / 12, 8.0 / 12, 3.0 / 4, 1.0};
+    ASSERT_EQ(ratios.size(), expected.size());
+    for (std::size_t i = 0; i + 1 < ratios.size(); ++i) {
+        EXPECT_DOUBLE_EQ(ratios[i], expected[i]) << "after file " << i + 1;
+        EXPECT_LT(ratios[i], 1.0);
+    }
+    EXPECT_EQ(ratios.back(), 1.0);
+    EXPECT_EQ(completes, 1);
+    ASSERT_TRUE(store->library("Level"));
+    EXPECT_DOUBLE_EQ(store->library("Level")->frameRate(), 24);
+    EXPECT_TRUE(store->library("Level")->createImage("img_tree"));
+    EXPECT_TRUE(store->xml("table"));
+    EXPECT_TRUE(store->texture("1"));
+}
+
+TEST_F(Package, LooseFilesOfConsecutiveCallsFormOneEntry) {
+    struct Case {
+        const char* what;
+        std::function<void(AssetStore&)> calls;
+        std::size_t entries;
+    };
+    const Case cases[] = {
+        {"two loose calls",
+         [](AssetStore& s) { s.enqueue({"data/table.xml"}), s.enqueue({"data/conf.json"}); }, 1},
+        {"a library between",
+         [](AssetStore& s) {
+             s.enqueue({"data/table.xml"});
+             s.enqueueLibrary("Common", libraryFiles("Common"), 30);
+             s.enqueue({"data/conf.json"});
+         },
+         3},
+        {"loose after a library",
+         [](AssetStore& s) {
+             s.enqueueLibrary("Common", libraryFiles("Common"), 30);
+             s.enqueue({"data/table.xml"});
+             s.enqueue({"data/conf.json"});
+         },
+         2},
+        {"nothing", [](AssetStore& s) { s.enqueue({}); }, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        AssetStore s(root.string());
+        c.calls(s);
+        EXPECT_EQ(s.queuedEntries(), c.entries);
+    }
+    // One entry of two files moves the bar in halves.
+    store->enqueue({"data/table.xml"});
+    store->enqueue({"data/conf.json"});
+    load();
+    EXPECT_EQ(ratios, (std::vector<double>{0.5, 1.0}));
+}
+
+TEST_F(Package, WhatIsQueuedWhileLoadingWaitsForTheNextLoad) {
+    LogCapture log;
+    store->enqueue({"data/table.xml"});
+    store->loadQueue([this](double r) { ratios.push_back(r); });
+    store->enqueue({"data/conf.json"});
+    store->loadQueue([](double) { ADD_FAILURE() << "a second load while loading must be ignored"; });
+    EXPECT_TRUE(log.mentions("loadQueue while loading"));
+    for (int i = 0; i < 5; ++i)
+        store->advance();
+    EXPECT_EQ(ratios, std::vector<double>{1.0});
+    EXPECT_TRUE(store->xml("table"));
+    EXPECT_FALSE(store->json("conf"));
+    EXPECT_EQ(store->queuedEntries(), 1u);
+    ratios.clear();
+    load();
+    EXPECT_EQ(ratios, std::vector<double>{1.0});
+    EXPECT_TRUE(store->json("conf"));
+    // An empty queue still finishes, on the next frame.
+    ratios.clear();
+    load();
+    EXPECT_EQ(ratios, std::vector<double>{1.0});
+}
+
+TEST_F(Package, MissingAndDamagedFilesAreLoggedWithTheirPathAndLoadingGoesOn) {
+    writeFile(root / "Broken" / "Broken.xml", "<TextureAtlas imagePath=\"Broken.png\" scale=\"2\"/>");
+    writeFile(root / "Broken" / "Broken.bytes", zlib("{\"spr\": {").substr(0, 9));
+    LogCapture log;
+    auto broken = libraryFiles("Broken"); // its page is missing
+    broken.push_back("Broken/big_images/img_huge.png");
+    store->enqueueLibrary("Broken", broken, 30);
+    store->enqueue(
+        {"data/nothing.xml", "data/broken.json", "data/broken.xml", "sound/tune.mp3", "data/table.xml"});
+    store->enqueueLibrary("Common", libraryFiles("Common"), 30);
+    load();
+    const std::string r = root.string() + "/";
+    for (const std::string& path :
+         {r + "Broken/Broken.png", r + "Broken/Broken.bytes", r + "Broken/big_images/img_huge.png",
+          r + "data/nothing.xml", r + "data/broken.json", r + "data/broken.xml", r + "sound/tune.ogg"}) {
+        EXPECT_TRUE(log.mentions(path)) << path;
+    }
+    EXPECT_TRUE(log.mentions("library Broken"));
+    EXPECT_EQ(std::count(ratios.begin(), ratios.end(), 1.0), 1);
+    EXPECT_EQ(ratios.back(), 1.0);
+    // The broken library is there, without symbols; everything after it loaded.
+    auto lib = store->library("Broken");
+    ASSERT_TRUE(lib);
+    EXPECT_TRUE(lib->symbolNames("spr").empty());
+    EXPECT_FALSE(lib->createSprite("spr_anything"));
+    EXPECT_FALSE(store->json("broken"));
+    EXPECT_FALSE(store->xml("broken"));
+    EXPECT_TRUE(store->xml("table"));
+    ASSERT_TRUE(store->library("Common"));
+    EXPECT_TRUE(store->library("Common")->createSprite("spr_badge"));
+}
+
+TEST_F(Package, LogicalNamesResolveToTheFilesThePackageShips) {
+    struct Case {
+        const char* asked;
+        const char* resolved;
+        bool exists;
+    };
+    const Case cases[] = {
+        {"sound/tune.mp3", "sound/tune.ogg", true}, {"sound/both.mp3", "sound/both.mp3", true},
+        {"sound/ding.wav", "sound/ding.wav", true}, {"icon/1.atf", "icon/1.png", true},
+        {"icon/1.png", "icon/1.png", true},         {"sound/none.mp3", "sound/none.mp3", false},
+        {"icon/2.atf", "icon/2.atf", false},        {"data", "data", false}, // a folder is no file
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.asked);
+        EXPECT_EQ(store->resolve(c.asked), c.resolved);
+        EXPECT_EQ(store->exists(c.asked), c.exists);
+    }
+    const std::pair<const char*, const char*> bare[] = {
+        {"sound/hit_1.ogg", "hit_1"}, {"level.xml", "level"}, {"a/b.c.png", "b.c"}, {"noext", "noext"}};
+    for (auto [path, name] : bare)
+        EXPECT_EQ(AssetStore::bareName(path), name);
+}
+
+TEST_F(Package, LooseFilesAreFoundByBareName) {
+    AudioSystem::start(true);
+    store->enqueue({"data/table.xml", "data/conf.json", "sound/ding.wav", "icon/1.atf"});
+    auto level = libraryFiles("Level");
+    level.push_back("Level/sound.xml"); // a level's table travels with its library
+    store->enqueueLibrary("Level", level, 24);
+    load();
+    auto table = store->xml("table");
+    ASSERT_TRUE(table);
+    EXPECT_EQ(table->child("table").child("row").attribute("id").as_int(), 7);
+    ASSERT_TRUE(store->json("conf"));
+    EXPECT_EQ((*store->json("conf"))["speed"], 3);
+    ASSERT_TRUE(store->sound("ding"));
+    EXPECT_NEAR(store->sound("ding")->length(), 0.1, 1e-9);
+    ASSERT_TRUE(store->texture("1"));
+    EXPECT_DOUBLE_EQ(store->texture("1")->width(), 4); // 8 pixels at 2 per point
+    EXPECT_TRUE(store->xml("sound"));
+    EXPECT_FALSE(store->xml("conf"));
+    store->remove("table");
+    EXPECT_FALSE(store->xml("table"));
+    EXPECT_TRUE(store->json("conf"));
+}
+
+TEST_F(Package, ChildrenThisLibraryLacksComeFromTheOthers) {
+    loadLibraries();
+    ASSERT_EQ(store->libraries().size(), 2u);
+    EXPECT_EQ(store->libraries()[0]->name(), "Common");
+    EXPECT_EQ(store->libraries()[1]->name(), "Level");
+    auto level = store->library("Level");
+    LogCapture log;
+    auto game = level->createSprite("spr_game");
+    ASSERT_TRUE(game);
+    auto shared = game->getChild<Image>("shared");
+    ASSERT_TRUE(shared);
+    EXPECT_EQ(shared->texture(), store->library("Common")->textureFor("img_shared"));
+    EXPECT_DOUBLE_EQ(shared->pivotX(), 1); // Common's pivot
+    auto badge = game->getChild<Sprite>("badge");
+    ASSERT_TRUE(badge);
+    EXPECT_TRUE(badge->getChildByName("dot"));
+    EXPECT_TRUE(game->getChildByName("tree"));
+    ASSERT_TRUE(game->getChild<Image>("sky"));
+    EXPECT_DOUBLE_EQ(game->getChild<Image>("sky")->texture()->width(), 10);
+    EXPECT_FALSE(game->getChildByName("gone"));
+    EXPECT_TRUE(log.mentions("img_gone"));
+
+    store->removeLibrary("Common");
+    auto alone = level->createSprite("spr_game");
+    EXPECT_FALSE(alone->getChildByName("shared"));
+    EXPECT_FALSE(alone->getChildByName("badge"));
+    EXPECT_TRUE(alone->getChildByName("tree"));
+    EXPECT_TRUE(log.mentions("spr_badge"));
+}
+
+TEST_F(Package, RemovingALibraryReleasesItsTextures) {
+    loadLibraries();
+    std::weak_ptr<TexturePage> page = store->library("Common")->atlas()->page()->page();
+    std::weak_ptr<SymbolLibrary> weakLib = store->library("Common");
+    {
+        auto held = store->library("Common")->createImage("img_shared");
+        store->removeLibrary("Common");
+        EXPECT_FALSE(store->library("Common"));
+        EXPECT_FALSE(page.expired()); // the image on screen keeps its picture
+    }
+    EXPECT_TRUE(page.expired());
+    EXPECT_TRUE(weakLib.expired());
+    EXPECT_EQ(store->libraries().size(), 1u);
+}
+
+TEST_F(Package, LoadingALibraryAgainReplacesItInPlace) {
+    loadLibraries();
+    auto old = store->library("Common");
+    store->enqueueLibrary("Common", libraryFiles("Common"), 60);
+    load();
+    ASSERT_EQ(store->libraries().size(), 2u);
+    EXPECT_NE(store->libraries()[0], old);
+    EXPECT_EQ(store->libraries()[0]->name(), "Common");
+    EXPECT_DOUBLE_EQ(store->libraries()[0]->frameRate(), 60);
+    EXPECT_FALSE(old->atlas()); // the old one let go of its textures
+}
+
+TEST_F(Package, TexturesRestoredIsRaisedOnRequest) {
+    int raised = 0;
+    store->addEventListener(EventType::TexturesRestored, [&](Event&) { ++raised; });
+    store->notifyTexturesRestored();
+    EXPECT_EQ(raised, 1);
+}
+
+TEST_F(Package, LibrariesOutliveTheStoreSafely) {
+    loadLibraries();
+    auto level = store->library("Level");
+    store.reset();
+    EXPECT_EQ(level->store(), nullptr);
+    auto game = level->createSprite("spr_game");
+    ASSERT_TRUE(game);
+    EXPECT_FALSE(game->getChildByName("shared"));
+}
+
+} // namespace

@@ -1,0 +1,22 @@
+# Runs assetc on a faulty SOURCE and fails unless it exits with an error, prints the message in
+# EXPECTED (one line; the message may go on after it) and leaves nothing in its output folder.
+file(READ ${EXPECTED} expected)
+string(STRIP "${expected}" expected)
+file(REMOVE_RECURSE ${WORKDIR})
+file(MAKE_DIRECTORY ${WORKDIR})
+execute_process(COMMAND ${ASSETC} --source ${SOURCE} --kit ${KIT} --icons ${ICONS} --out ${WORKDIR}
+                RESULT_VARIABLE status ERROR_VARIABLE errors OUTPUT_VARIABLE output)
+if(status EQUAL 0)
+  message(FATAL_ERROR "assetc accepted the faulty library")
+elseif(NOT status EQUAL 1)
+  message(FATAL_ERROR "assetc did not exit with a plain error but with: ${status}\n${errors}")
+endif()
+string(FIND "${errors}" "${expected}" at)
+if(at EQUAL -1)
+  message(FATAL_ERROR "expected the message\n  ${expected}\nbut assetc said\n  ${errors}")
+endif()
+file(GLOB left LIST_DIRECTORIES true ${WORKDIR}/* ${WORKDIR}/.*)
+if(left)
+  message(FATAL_ERROR "a failed run left files behind: ${left}")
+endif()
+message(STATUS "rejected as expected: ${errors}")

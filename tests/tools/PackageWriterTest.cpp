@@ -1,0 +1,44 @@
+#include "tools/assetc/PackageWriter.h"
+
+#include "TempFolder.h"
+#include "tools/assetc/CompileError.h"
+
+#include <gtest/gtest.h>
+
+using assetc::PackageFiles;
+using assetc::PackageWriter;
+
+namespace {
+
+std::vector<std::uint8_t> bytes(const std::string& s) { return {s.begin(), s.end()}; }
+
+std::vector<std::string> listing(const std::filesystem::path& dir) {
+    std::vector<std::string> out;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir)) {
+        out.push_back(std::filesystem::relative(entry.path(), dir).string());
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+} // namespace
+
+TEST(PackageWriterTest, ANewBuildReplacesTheWholeFolder) {
+    TempFolder out;
+    PackageWriter::write(out.path(), "Lib",
+                         {{"Lib.xml", bytes("one")}, {"big_images/img_old.png", bytes("x")}});
+    PackageWriter::write(out.path(), "Lib", {{"Lib.xml", bytes("two")}});
+    // Nothing of the old build is left, no temporary folder either.
+    EXPECT_EQ(listing(out.path()), (std::vector<std::string>{"Lib", "Lib/Lib.xml"}));
+    std::ifstream in(out.path() / "Lib/Lib.xml");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "two");
+}
+
+TEST(PackageWriterTest, AFailedWriteKeepsTheOldFolderAndLeavesNothingElse) {
+    TempFolder out;
+    PackageWriter::write(out.path(), "Lib", {{"Lib.xml", bytes("old")}});
+    // A file in the way of a folder the new build needs.
+    const PackageFiles broken = {{"a", bytes("file")}, {"a/b.png", bytes("in a folder named like the file")}};
+    EXPECT_THROW(PackageWriter::write(out.path(), "Lib", broken), assetc::CompileError);
+    EXPECT_EQ(listing(out.path()), (std::vector<std::string>{"Lib", "Lib/Lib.xml"}));
+}

@@ -1,0 +1,174 @@
+// Compiled files: what a decoder gets back from them (exact length, seamless loops), that the
+// compiler writes the same bytes on every run, and that the game's sound loader reads them.
+#include "OggWriter.h"
+#include "Renderer.h"
+#include "SeamFitter.h"
+#include "SynthTestSupport.h"
+#include "engine/audio/AudioSystem.h"
+#include "engine/audio/Sound.h"
+
+#include <SDL.h>
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <numeric>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using synth_test::Decoded;
+
+fs::path fixture(const std::string& name) { return fs::path(SYNTH_FIXTURES_DIR) / name; }
+
+std::vector<std::uint8_t> compile(const synth::PcmBuffer& pcm, bool loop = false) {
+    std::string error;
+    auto bytes = loop ? synth::SeamFitter::encode(pcm, error) : synth::OggWriter::encode(pcm, error);
+    EXPECT_FALSE(bytes.empty()) << error;
+    return bytes;
+}
+
+std::vector<std::uint8_t> readBytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class TempFolder {
+public:
+    TempFolder() : _path(fs::temp_directory_path() / ("synth_test_" + std::to_string(getpid()))) {
+        fs::create_directories(_path);
+    }
+    ~TempFolder() {
+        std::error_code ignored;
+        fs::remove_all(_path, ignored);
+    }
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+    fs::path operator/(const std::string& name) const { return _path / name; }
+
+private:
+    fs::path _path;
+};
+
+// Runs the built compiler; its exit status, with what it wrote to stderr in `errors`.
+int runSynth(const std::string& arguments, std::string* errors = nullptr, const fs::path& log = {}) {
+    std::string command = std::string(SYNTH_BINARY) + " " + arguments;
+    if (!log.empty()) command += " 2>" + log.string();
+    const int status = std::system(command.c_str());
+    if (errors && !log.empty()) *errors = synth_test::readText(log);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The seam of a loop: the step from its last sample to its first, against the steps inside it.
+struct Seam {
+    double jump = 0;
+    double typicalStep = 0; // the 90th percentile of the steps within the sound
+};
+Seam seamOf(const std::vector<float>& x) {
+    std::vector<double> steps;
+    for (std::size_t i = 1; i < x.size(); ++i)
+        steps.push_back(std::abs(double(x[i]) - x[i - 1]));
+    std::nth_element(steps.begin(), steps.begin() + steps.size() * 9 / 10, steps.end());
+    return {std::abs(double(x.front()) - x.back()), steps[steps.size() * 9 / 10]};
+}
+
+void expectSeamless(const Decoded& d, const std::string& what) {
+    for (std::size_t c = 0; c < d.samples.size(); ++c) {
+        const Seam seam = seamOf(d.samples[c]);
+        EXPECT_GT(seam.typicalStep, 0) << what;
+        EXPECT_LE(seam.jump, seam.typicalStep)
+            << what << " channel " << c << ": " << d.samples[c].back() << " -> " << d.samples[c].front();
+    }
+}
+
+TEST(SoundFiles, ALoopDecodesToExactlyItsBarsAndRunsOnSeamlesslyIntoItsStart) {
+    const auto recipe = synth_test::parseOrFail(synth_test::readText(fixture("loop.sound")), "loop.sound");
+    const auto pcm = synth_test::renderOrFail(recipe);
+    // Two bars of 4/4 at 120 beats a minute: 4 s.
+    EXPECT_EQ(synth::Renderer::loopFrames(recipe), 176400u);
+    ASSERT_EQ(pcm.frames(), 176400u);
+    for (const auto& channel : pcm.channels) {
+        const Seam rendered = seamOf(std::vector<float>(channel.begin(), channel.end()));
+        EXPECT_LE(rendered.jump, rendered.typicalStep) << "as rendered";
+    }
+    auto decoded = synth_test::decodeOgg(compile(pcm, true));
+    ASSERT_TRUE(decoded);
+    EXPECT_EQ(decoded->channels, 2);
+    EXPECT_EQ(decoded->rate, 44100);
+    EXPECT_EQ(decoded->frames(), pcm.frames());
+    expectSeamless(*decoded, "loop.sound");
+}
+
+TEST(SoundFiles, EffectsAreMonoAndDecodeToTheirRenderedLength) {
+    for (const char* text :
+         {"tone wave=square freq=880>440 dur=0.05 env=0.001,0.04,0,0.01\n",
+          "tone wave=noise dur=0.3 lp=2000>200 env=0.001,0.3,0,0.1\n", "length 0.1234\ntone\n"}) {
+        const auto pcm = synth_test::renderOrFail(synth_test::parseOrFail(text));
+        auto decoded = synth_test::decodeOgg(compile(pcm));
+        ASSERT_TRUE(decoded) << text;
+        EXPECT_EQ(decoded->channels, 1) << text;
+        EXPECT_EQ(decoded->frames(), pcm.frames()) << text;
+    }
+}
+
+TEST(SoundFiles, TwoRunsOfTheCompilerWriteTheSameBytes) {
+    TempFolder tmp;
+    for (const char* recipe : {"loop.sound"}) {
+        const auto a = tmp / "a.ogg", b = tmp / "b.ogg";
+        ASSERT_EQ(runSynth(fixture(recipe).string() + " " + a.string()), 0);
+        ASSERT_EQ(runSynth(fixture(recipe).string() + " " + b.string()), 0);
+        const auto bytesA = readBytes(a);
+        EXPECT_FALSE(bytesA.empty());
+        EXPECT_EQ(bytesA, readBytes(b)) << recipe;
+    }
+    // Game sounds with noise in them too.
+    const fs::path sounds(WUGO_SOUNDS_DIR);
+    for (const char* recipe : {"CommonSound/common_sound_1.sound", "BGSound/Game.sound"}) {
+        if (!fs::exists(sounds / recipe)) continue;
+        const auto a = tmp / "c.ogg", b = tmp / "d.ogg";
+        ASSERT_EQ(runSynth((sounds / recipe).string() + " " + a.string()), 0);
+        ASSERT_EQ(runSynth((sounds / recipe).string() + " " + b.string()), 0);
+        EXPECT_EQ(readBytes(a), readBytes(b)) << recipe;
+    }
+}
+
+TEST(SoundFiles, ABrokenRecipeFailsTheCompilerWithItsFileAndLine) {
+    TempFolder tmp;
+    std::string errors;
+    const auto out = tmp / "broken.ogg";
+    EXPECT_EQ(runSynth(fixture("broken.sound").string() + " " + out.string(), &errors, tmp / "log.txt"), 1);
+    EXPECT_NE(errors.find("broken.sound:4: unknown parameter 'frequency'"), std::string::npos) << errors;
+    EXPECT_FALSE(fs::exists(out));
+    EXPECT_EQ(runSynth((tmp / "none.sound").string() + " " + out.string(), &errors, tmp / "log.txt"), 1);
+    EXPECT_NE(errors.find("none.sound"), std::string::npos) << errors;
+    EXPECT_EQ(runSynth("", &errors, tmp / "log.txt"), 2);
+    EXPECT_NE(errors.find("usage"), std::string::npos);
+}
+
+TEST(SoundFiles, TheGamesLoaderReadsTheExactLengthHeadlessAndOnTheMixer) {
+    TempFolder tmp;
+    const auto recipe = synth_test::parseOrFail(synth_test::readText(fixture("loop.sound")), "loop.sound");
+    const auto pcm = synth_test::renderOrFail(recipe);
+    const auto path = tmp / "loop.ogg";
+    {
+        const auto bytes = compile(pcm);
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+    SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
+    for (bool headless : {true, false}) {
+        if (!engine::AudioSystem::start(headless) && !headless) continue; // no dummy device: nothing to check
+        auto sound = engine::Sound::fromFile(path.string());
+        ASSERT_TRUE(sound) << (headless ? "headless" : "mixer");
+        EXPECT_EQ(sound->frames(), static_cast<std::int64_t>(pcm.frames()))
+            << (headless ? "headless" : "mixer");
+        EXPECT_EQ(sound->name(), "loop");
+        sound.reset();
+        engine::AudioSystem::stop();
+    }
+}
+
+} // namespace
