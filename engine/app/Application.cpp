@@ -1,6 +1,8 @@
 #include "engine/app/Application.h"
 
+#include "engine/audio/AudioSystem.h"
 #include "engine/core/EngineLog.h"
+#include "engine/display/MovieClip.h"
 #include "engine/display/TextField.h"
 #include "engine/render/Screenshot.h"
 #include "engine/render/Texture.h"
@@ -40,11 +42,17 @@ Application::Application(const AppOptions& options) : _options(options) {
     _viewport.canvasWidth = Viewport::canvasWidthFor(_screenW, _screenH);
     _stage = Stage::create(_viewport.canvasWidth, Viewport::CanvasHeight);
     refit();
+    // Headless there is no sound device: channels end on the logical clock.
+    AudioSystem::start(_options.headless);
+    // Clips hold while the scheduler's time is frozen (a paused level stays consistent).
+    MovieClip::setSpeedSource([this] { return _scheduler.timeScale() == 0 ? 0.0 : 1.0; });
     gCurrent = this;
 }
 
 Application::~Application() {
     _events.dispatchEventWith(ExitingEvent);
+    MovieClip::setSpeedSource(nullptr);
+    AudioSystem::stop();
     _scheduler.purge();
     if (_stage) {
         _stage->touches().reset();
@@ -133,13 +141,17 @@ void Application::step() {
         RenderContext::uploadAll();
         _events.dispatchEventWith(EventType::TexturesRestored);
     }
-    if (!_running) return;
-    // Hold on to the stage: a listener may replace everything under it.
-    StagePtr stage = _stage;
-    stage->touches().advance();
-    stage->deliverQueuedEvents();
-    stage->broadcastEnterFrame();
-    _scheduler.advanceTime(FrameSeconds);
+    if (_running) {
+        // Hold on to the stage: a listener may replace everything under it.
+        StagePtr stage = _stage;
+        stage->touches().advance();
+        stage->deliverQueuedEvents();
+        stage->broadcastEnterFrame();
+        _scheduler.advanceTime(FrameSeconds);
+    }
+    // Sounds go on while the display list is stopped (muted in the background); their end
+    // events reach the game here, on the main thread.
+    AudioSystem::update(FrameSeconds);
 }
 
 bool Application::render(bool force) {

@@ -15,9 +15,9 @@
 namespace engine {
 
 // The runtime: a window (or, headless, an off-screen surface), the stage, the game-wide
-// scheduler and the frame loop. Each logical frame is 1/60 s and runs, in this order: queued
-// touches, queued "triggered" events, the per-frame event, the scheduler; then the picture is
-// drawn if anything changed.
+// scheduler, the audio system and the frame loop. Each logical frame is 1/60 s and runs, in this
+// order: queued touches, queued "triggered" events, the per-frame event, the scheduler, sound end
+// events; then the picture is drawn if anything changed.
 //
 // Application-level events on `events()`: "activate", "deactivate", "keyDown" (KeyboardEvent;
 // preventing its default keeps the back key from closing the program), "contextCreated" (once

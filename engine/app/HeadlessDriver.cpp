@@ -1,5 +1,6 @@
 #include "engine/app/HeadlessDriver.h"
 
+#include "engine/audio/AudioSystem.h"
 #include "engine/core/EngineLog.h"
 #include "engine/display/Sprite.h"
 
@@ -75,9 +76,13 @@ HeadlessDriver::HeadlessDriver(AppFactory factory, std::ostream& out)
     gActive = this;
     _app = _factory();
     registerEngineCommands();
+    AudioSystem::setPlayObserver([this](const std::string& name) {
+        emit(Json{{"ev", "sound"}, {"name", name}});
+    });
 }
 
 HeadlessDriver::~HeadlessDriver() {
+    AudioSystem::setPlayObserver(nullptr);
     _app.reset();
     if (gActive == this) gActive = nullptr;
 }
