@@ -1,8 +1,10 @@
-# Runs PROGRAM --headless --script SCRIPT twice in WORKDIR and compares what they print.
+# Runs PROGRAM --headless --script SCRIPT [ARGS, separated by |] twice in WORKDIR and compares
+# what they print.
+string(REPLACE "|" ";" args "${ARGS}")
 file(REMOVE_RECURSE ${WORKDIR})
 file(MAKE_DIRECTORY ${WORKDIR}/first ${WORKDIR}/second)
 foreach(run first second)
-  execute_process(COMMAND ${PROGRAM} --headless --script ${SCRIPT}
+  execute_process(COMMAND ${PROGRAM} --headless --script ${SCRIPT} ${args}
     WORKING_DIRECTORY ${WORKDIR}/${run}
     OUTPUT_VARIABLE out_${run} ERROR_VARIABLE err_${run} RESULT_VARIABLE status_${run})
   if(NOT status_${run} EQUAL 0)
