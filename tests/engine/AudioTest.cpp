@@ -6,6 +6,7 @@
 #include "engine/audio/Sound.h"
 #include "engine/audio/SoundChannel.h"
 #include "engine/core/EngineLog.h"
+#include "support/LogCapture.h"
 
 #include <SDL.h>
 #include <cmath>
@@ -64,23 +65,6 @@ std::string wavBytes(std::int64_t frames, const WavFormat& f) {
     }
     return out;
 }
-
-// Collects what the engine logs while it lives.
-struct LogCapture {
-    std::vector<std::string> lines;
-    LogCapture() {
-        engine::setLogSink([this](const std::string& line) { lines.push_back(line); });
-    }
-    ~LogCapture() { engine::setLogSink(nullptr); }
-    LogCapture(const LogCapture&) = delete;
-    LogCapture& operator=(const LogCapture&) = delete;
-    bool mentions(const std::string& text) const {
-        for (const auto& line : lines) {
-            if (line.find(text) != std::string::npos) return true;
-        }
-        return false;
-    }
-};
 
 // Counts the end events of one channel.
 struct EndCounter {

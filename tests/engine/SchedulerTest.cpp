@@ -4,6 +4,7 @@
 #include "engine/anim/Tween.h"
 #include "engine/anim/Tweenable.h"
 #include "engine/core/EngineLog.h"
+#include "support/LogCapture.h"
 
 #include <algorithm>
 #include <cmath>
@@ -63,17 +64,6 @@ void advanceFrames(Scheduler& scheduler, int frames) {
         scheduler.advanceTime(kFrame);
     }
 }
-
-// Collects what the engine logs while it lives.
-struct LogCapture {
-    std::vector<std::string> lines;
-    LogCapture() {
-        engine::setLogSink([this](const std::string& line) { lines.push_back(line); });
-    }
-    ~LogCapture() { engine::setLogSink(nullptr); }
-    LogCapture(const LogCapture&) = delete;
-    LogCapture& operator=(const LogCapture&) = delete;
-};
 
 // ---- easing ----
 

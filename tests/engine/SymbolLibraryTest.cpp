@@ -11,6 +11,7 @@
 #include "engine/display/Stage.h"
 #include "engine/display/TextField.h"
 #include "engine/render/BlurFilter.h"
+#include "support/LogCapture.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -30,23 +31,6 @@ namespace fs = std::filesystem;
 using Json = nlohmann::ordered_json; // written in order: "the first filter" is the first written
 
 constexpr double kDeg = std::numbers::pi / 180;
-
-struct LogCapture {
-    std::vector<std::string> lines;
-    LogCapture() {
-        setLogSink([this](const std::string& line) { lines.push_back(line); });
-    }
-    ~LogCapture() { setLogSink(nullptr); }
-    LogCapture(const LogCapture&) = delete;
-    LogCapture& operator=(const LogCapture&) = delete;
-    int count(const std::string& text) const {
-        int n = 0;
-        for (const auto& line : lines)
-            n += line.find(text) != std::string::npos;
-        return n;
-    }
-    bool mentions(const std::string& text) const { return count(text) > 0; }
-};
 
 std::string zlib(const std::string& data) {
     uLongf size = compressBound(static_cast<uLong>(data.size()));

@@ -5,6 +5,7 @@
 #include "engine/render/FontLibrary.h"
 #include "engine/render/Painter.h"
 #include "engine/render/TextRenderer.h"
+#include "support/LogCapture.h"
 
 #include <SDL.h>
 #include <cmath>
@@ -81,21 +82,6 @@ void drawHeadless(const DisplayObject& object) {
 }
 
 // Collects log lines for the duration of a test.
-class LogCapture {
-public:
-    LogCapture() {
-        setLogSink([this](const std::string& line) { lines.push_back(line); });
-    }
-    ~LogCapture() { setLogSink(nullptr); }
-    bool mentions(const std::string& word) const {
-        for (const auto& l : lines) {
-            if (l.find(word) != std::string::npos) return true;
-        }
-        return false;
-    }
-    std::vector<std::string> lines;
-};
-
 // ---- layout ----
 
 TEST(TextLayout, BreaksLinesAtNewlinesAndWrapsAtTheBoxWidth) {
