@@ -12,6 +12,7 @@
 //   create scene     createSprite of the scene (its 10 clips show their first frame)
 //   per-frame event  the stage's per-frame event with the scene on it (10 clips at 24 fps)
 
+#include "BenchFigures.h"
 #include "engine/assets/FileBytes.h"
 #include "engine/assets/Inflate.h"
 #include "engine/assets/SymbolLibrary.h"
@@ -38,7 +39,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using Json = nlohmann::ordered_json;
-using Clock = std::chrono::steady_clock;
+using Clock = BenchClock;
 
 constexpr int kPage = 2048;
 constexpr int kGrid = 12; // 12 × 12 + 6 = 150 regions
@@ -49,12 +50,6 @@ constexpr int kClipFrames = 200;
 constexpr int kLayers = 10;
 constexpr int kRuns = 7;
 
-double micros(Clock::duration d) { return std::chrono::duration<double, std::micro>(d).count(); }
-
-struct Figures {
-    double mean = 0, median = 0;
-};
-
 template <class F> Figures measure(F&& step) {
     std::vector<double> samples;
     for (int i = 0; i < kRuns; ++i) {
@@ -62,13 +57,7 @@ template <class F> Figures measure(F&& step) {
         step();
         samples.push_back(micros(Clock::now() - t0));
     }
-    Figures f;
-    for (double s : samples)
-        f.mean += s;
-    f.mean /= static_cast<double>(samples.size());
-    std::sort(samples.begin(), samples.end());
-    f.median = samples[samples.size() / 2];
-    return f;
+    return summarise(std::move(samples));
 }
 
 void print(const char* what, const Figures& f) {

@@ -10,6 +10,7 @@
 // batching on: SDL_RenderGeometry only queues there. The queue is flushed outside the timed part,
 // with a 1×1 clip so that flushing costs next to nothing.
 
+#include "BenchFigures.h"
 #include "engine/display/Image.h"
 #include "engine/display/Sprite.h"
 #include "engine/display/Stage.h"
@@ -35,24 +36,7 @@ constexpr int kWarmUpFrames = 100;
 constexpr int kFrames = 200;
 constexpr int kAtlasCells = 8; // 8×8 regions of 64×64 pixels on a 512×512 page
 
-using Clock = std::chrono::steady_clock;
-
-double micros(Clock::duration d) { return std::chrono::duration<double, std::micro>(d).count(); }
-
-struct Figures {
-    double mean = 0;
-    double median = 0;
-};
-
-Figures summarise(std::vector<double> samples) {
-    Figures f;
-    for (double s : samples)
-        f.mean += s;
-    f.mean /= static_cast<double>(samples.size());
-    std::sort(samples.begin(), samples.end());
-    f.median = samples[samples.size() / 2];
-    return f;
-}
+using Clock = BenchClock;
 
 // Times `frame` over the measured frames after a warm-up; `between` runs untimed after each.
 template <class Frame, class Between> Figures measure(Frame&& frame, Between&& between) {

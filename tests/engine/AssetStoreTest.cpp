@@ -6,6 +6,7 @@
 #include "engine/audio/AudioSystem.h"
 #include "engine/audio/Sound.h"
 #include "engine/core/EngineLog.h"
+#include "support/Files.h"
 #include "support/LogCapture.h"
 
 #include <SDL.h>
@@ -24,20 +25,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using Json = nlohmann::ordered_json;
-
-void writeFile(const fs::path& path, const std::string& data) {
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << data;
-}
-
-std::string zlib(const std::string& data) {
-    uLongf size = compressBound(static_cast<uLong>(data.size()));
-    std::string out(size, '\0');
-    compress2(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(data.data()),
-              static_cast<uLong>(data.size()), Z_BEST_COMPRESSION);
-    out.resize(size);
-    return out;
-}
 
 void writePng(const fs::path& path, int w, int h, std::uint32_t argb) {
     fs::create_directories(path.parent_path());

@@ -11,6 +11,7 @@
 #include "engine/display/Stage.h"
 #include "engine/display/TextField.h"
 #include "engine/render/BlurFilter.h"
+#include "support/Files.h"
 #include "support/LogCapture.h"
 
 #include <SDL.h>
@@ -31,20 +32,6 @@ namespace fs = std::filesystem;
 using Json = nlohmann::ordered_json; // written in order: "the first filter" is the first written
 
 constexpr double kDeg = std::numbers::pi / 180;
-
-std::string zlib(const std::string& data) {
-    uLongf size = compressBound(static_cast<uLong>(data.size()));
-    std::string out(size, '\0');
-    compress2(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(data.data()),
-              static_cast<uLong>(data.size()), Z_BEST_COMPRESSION);
-    out.resize(size);
-    return out;
-}
-
-void writeFile(const fs::path& path, const std::string& data) {
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << data;
-}
 
 struct Region {
     const char* name;

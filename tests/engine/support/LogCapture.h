@@ -19,7 +19,8 @@ struct LogCapture {
     // How many lines contain the text.
     int count(const std::string& text) const {
         int n = 0;
-        for (const auto& line : lines) n += line.find(text) != std::string::npos;
+        for (const auto& line : lines)
+            n += line.find(text) != std::string::npos;
         return n;
     }
     bool mentions(const std::string& text) const { return count(text) > 0; }
