@@ -121,19 +121,39 @@ void runScene(SDL_Renderer* renderer, const TexturePtr& atlas, const std::vector
         SDL_RenderFlush(renderer);
     };
 
+    std::vector<SDL_Vertex> vertices;
+    std::vector<int> indices;
+    buildVertices(*stage, *layer, vertices, indices);
+    SDL_Texture* texture = atlas->page()->texture();
+
     SDL_RenderSetClipRect(renderer, &tiny);
+    // The engine's frame and the bare call take turns frame by frame, so whatever else the
+    // machine does falls on both alike; the ratio is taken per pair.
     Painter::Stats stats;
-    Figures engineFrame = measure(
-        [&] {
-            painter.begin(projection);
-            painter.drawObject(*stage);
-            painter.finish();
-        },
-        [&] {
-            stats = painter.stats();
-            painter.resetStats();
-            flushQueue();
-        });
+    std::vector<double> engineSamples, bareSamples, ratios;
+    for (int i = 0; i < kWarmUpFrames + kFrames; ++i) {
+        auto t0 = Clock::now();
+        painter.begin(projection);
+        painter.drawObject(*stage);
+        painter.finish();
+        auto t1 = Clock::now();
+        stats = painter.stats();
+        painter.resetStats();
+        flushQueue();
+        auto t2 = Clock::now();
+        SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+        SDL_RenderGeometry(renderer, texture, vertices.data(), static_cast<int>(vertices.size()),
+                           indices.data(), static_cast<int>(indices.size()));
+        auto t3 = Clock::now();
+        flushQueue();
+        if (i < kWarmUpFrames) continue;
+        engineSamples.push_back(micros(t1 - t0));
+        bareSamples.push_back(micros(t3 - t2));
+        ratios.push_back(micros(t1 - t0) / micros(t3 - t2));
+    }
+    Figures engineFrame = summarise(engineSamples);
+    Figures bare = summarise(bareSamples);
+    Figures ratio = summarise(ratios);
 
     painter.setRasterize(false);
     Figures countedOnly = measure(
@@ -144,18 +164,6 @@ void runScene(SDL_Renderer* renderer, const TexturePtr& atlas, const std::vector
         },
         [] {});
     painter.setRasterize(true);
-
-    std::vector<SDL_Vertex> vertices;
-    std::vector<int> indices;
-    buildVertices(*stage, *layer, vertices, indices);
-    SDL_Texture* texture = atlas->page()->texture();
-    Figures bare = measure(
-        [&] {
-            SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
-            SDL_RenderGeometry(renderer, texture, vertices.data(), static_cast<int>(vertices.size()),
-                               indices.data(), static_cast<int>(indices.size()));
-        },
-        flushQueue);
     SDL_RenderSetClipRect(renderer, nullptr);
 
     std::printf("N = %d images, one atlas page\n", count);
@@ -163,8 +171,8 @@ void runScene(SDL_Renderer* renderer, const TexturePtr& atlas, const std::vector
                 engineFrame.mean, engineFrame.median);
     std::printf("  bare SDL_RenderGeometry, precomputed vertices:         %9.1f us mean, %9.1f us median\n",
                 bare.mean, bare.median);
-    std::printf("  ratio engine / bare:                                   %9.2f (mean), %5.2f (median)\n",
-                engineFrame.mean / bare.mean, engineFrame.median / bare.median);
+    std::printf("  ratio engine / bare, per pair of frames:               %9.2f (median), %5.2f (mean)\n",
+                ratio.median, ratio.mean);
     std::printf("  painter alone, nothing sent (rasterize off):           %9.1f us mean, %9.1f us median\n",
                 countedOnly.mean, countedOnly.median);
     std::printf("  draw calls per frame: %d, quads per frame: %d\n", stats.drawCalls, stats.quads);
