@@ -4,7 +4,8 @@
 
 #include "support/Files.h"
 #include "support/LogCapture.h"
-#include "support/ScratchFolder.h"
+#include "support/StoreFiles.h"
+#include "support/TempFolder.h"
 
 #include <cmath>
 #include <csignal>
@@ -22,11 +23,11 @@ namespace {
 
 constexpr const char* kName = "com.tessaloom.wugo11.0";
 
-std::unique_ptr<KeyValueStore> openIn(const ScratchFolder& folder) {
+std::unique_ptr<KeyValueStore> openIn(const TempFolder& folder) {
     return KeyValueStore::open(kName, folder.path());
 }
 
-std::filesystem::path storeFile(const ScratchFolder& folder) {
+std::filesystem::path storeFile(const TempFolder& folder) {
     return folder / (std::string(kName) + ".sqlite");
 }
 
@@ -59,7 +60,7 @@ TEST(KeyValueStore, EveryKindSurvivesCloseAndReopen) {
         {"intsMany", std::vector<std::int64_t>{-5, 0, std::int64_t{1} << 40}},
         {"", "an empty key is a key too"},
     };
-    ScratchFolder folder;
+    TempFolder folder;
     {
         auto store = openIn(folder);
         for (const auto& [key, value] : cases)
@@ -117,7 +118,7 @@ TEST(KeyValueStore, ReadHelpersConvertEveryKind) {
         {"ints", std::vector<std::int64_t>{1, 2, 3}, 0, 0.0, "1,2,3", true},
         {"no ints", std::vector<std::int64_t>{}, 0, 0.0, "", false},
     };
-    ScratchFolder folder;
+    TempFolder folder;
     auto store = openIn(folder);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -136,7 +137,7 @@ TEST(KeyValueStore, ReadHelpersConvertEveryKind) {
 TEST(KeyValueStore, PlayTimeInMillisecondsKeepsAll64Bits) {
     // 2^53 + 1 does not fit a double: a value squeezed through one would come back off by one.
     const std::int64_t playTime = (std::int64_t{1} << 53) + 1;
-    ScratchFolder folder;
+    TempFolder folder;
     ASSERT_TRUE(openIn(folder)->save("playTime", playTime));
     auto store = openIn(folder);
     EXPECT_EQ(store->readInt64("playTime"), playTime);
@@ -145,7 +146,7 @@ TEST(KeyValueStore, PlayTimeInMillisecondsKeepsAll64Bits) {
 }
 
 TEST(KeyValueStore, SetReachesTheFileOnlyAtTheNextFlush) {
-    ScratchFolder folder;
+    TempFolder folder;
     auto writer = openIn(folder);
     writer->set("gold", 5);
     EXPECT_TRUE(writer->isDirty());
@@ -163,7 +164,7 @@ TEST(KeyValueStore, SetReachesTheFileOnlyAtTheNextFlush) {
 }
 
 TEST(KeyValueStore, RemovalPersistsAfterFlush) {
-    ScratchFolder folder;
+    TempFolder folder;
     auto store = openIn(folder);
     store->save("gold", 1);
     store->save("tips", 2);
@@ -185,7 +186,7 @@ TEST(KeyValueStore, NamesStayInsideTheFolder) {
     };
     for (const auto& [name, file] : cases) {
         SCOPED_TRACE(name);
-        ScratchFolder folder;
+        TempFolder folder;
         LogCapture log;
         auto store = KeyValueStore::open(name, folder.path());
         EXPECT_EQ(store->path(), folder / file);
@@ -197,7 +198,7 @@ TEST(KeyValueStore, NamesStayInsideTheFolder) {
 
 TEST(KeyValueStore, DamagedFileIsMovedAsideAndTheStoreStartsEmpty) {
     // A real store of many pages, to cut short.
-    ScratchFolder source;
+    TempFolder source;
     {
         auto store = openIn(source);
         for (int i = 0; i < 400; ++i)
@@ -248,7 +249,7 @@ TEST(KeyValueStore, DamagedFileIsMovedAsideAndTheStoreStartsEmpty) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        ScratchFolder folder;
+        TempFolder folder;
         const auto file = storeFile(folder);
         c.make(file);
         const std::string bytes = readBytes(file);
@@ -273,7 +274,7 @@ TEST(KeyValueStore, DamagedFileIsMovedAsideAndTheStoreStartsEmpty) {
 }
 
 TEST(KeyValueStore, EachDamagedFileGetsItsOwnName) {
-    ScratchFolder folder;
+    TempFolder folder;
     const auto file = storeFile(folder);
     writeFile(file, "first damaged file");
     EXPECT_EQ(openIn(folder)->movedAside(), std::filesystem::path(file.string() + ".damaged-1"));
@@ -284,7 +285,7 @@ TEST(KeyValueStore, EachDamagedFileGetsItsOwnName) {
 }
 
 TEST(KeyValueStore, AnUnreadableRowCostsOnlyItsKey) {
-    ScratchFolder folder;
+    TempFolder folder;
     openIn(folder)->save("tips", 4);
     ASSERT_TRUE(runSql(storeFile(folder), "INSERT INTO entries VALUES ('gold', 'int', 'lots')"));
     LogCapture log;
@@ -299,7 +300,7 @@ TEST(KeyValueStore, AnUnreadableRowCostsOnlyItsKey) {
 }
 
 TEST(KeyValueStore, AFullDiskFailsTheFlushAndTheNextFlushRetries) {
-    ScratchFolder folder;
+    TempFolder folder;
     auto store = openIn(folder);
     ASSERT_TRUE(store->save("gold", 1));
 
@@ -335,7 +336,7 @@ TEST(KeyValueStore, AFullDiskFailsTheFlushAndTheNextFlushRetries) {
 
 TEST(KeyValueStore, AReadOnlyFolderFailsTheFlushWithoutLosingValues) {
     if (::geteuid() == 0) GTEST_SKIP() << "root ignores folder permissions";
-    ScratchFolder folder;
+    TempFolder folder;
     auto store = openIn(folder);
     ASSERT_TRUE(store->save("gold", 1));
     std::filesystem::permissions(folder.path(),
@@ -351,7 +352,7 @@ TEST(KeyValueStore, AReadOnlyFolderFailsTheFlushWithoutLosingValues) {
 }
 
 TEST(KeyValueStore, AFolderThatCannotBeCreatedLeavesAnInMemoryStore) {
-    ScratchFolder folder;
+    TempFolder folder;
     writeFile(folder / "blocker", "a file where the folder should go");
     const auto where = folder / "blocker" / "saves";
     LogCapture log;

@@ -1,6 +1,6 @@
 #include "tools/assetc/LibraryCompiler.h"
 
-#include "TempFolder.h"
+#include "support/TempFolder.h"
 #include "tools/assetc/CompileError.h"
 
 #include <gtest/gtest.h>

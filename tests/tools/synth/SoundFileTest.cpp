@@ -6,6 +6,7 @@
 #include "SynthTestSupport.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/audio/Sound.h"
+#include "support/TempFolder.h"
 
 #include <SDL.h>
 #include <algorithm>
@@ -35,23 +36,6 @@ std::vector<std::uint8_t> readBytes(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
-
-class TempFolder {
-public:
-    TempFolder() : _path(fs::temp_directory_path() / ("synth_test_" + std::to_string(getpid()))) {
-        fs::create_directories(_path);
-    }
-    ~TempFolder() {
-        std::error_code ignored;
-        fs::remove_all(_path, ignored);
-    }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-    fs::path operator/(const std::string& name) const { return _path / name; }
-
-private:
-    fs::path _path;
-};
 
 // Runs the built compiler; its exit status, with what it wrote to stderr in `errors`.
 int runSynth(const std::string& arguments, std::string* errors = nullptr, const fs::path& log = {}) {
