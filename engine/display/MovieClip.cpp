@@ -178,8 +178,8 @@ void MovieClip::showFrame(int frame) {
 
 void MovieClip::applyRecord(Instance& instance, const ChildRecord& record) {
     DisplayObject& o = *instance.object;
+    // Visibility is scene code's: a frame that leaves a child out removes it instead.
     record.applyTo(o);
-    o.setVisible(true);
     // A blend mode or blur an earlier frame gave the object, and this one does not, goes again.
     if (record.blend) {
         instance.blendSet = true;

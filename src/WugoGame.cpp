@@ -1,0 +1,89 @@
+#include "WugoGame.h"
+
+#include "Log.h"
+#include "engine/app/Application.h"
+#include "engine/assets/AssetStore.h"
+#include "engine/display/Stage.h"
+#include "game/Game.h"
+#include "game/GameMain.h"
+#include "game/utils/LoadingPicture.h"
+#include "game/utils/RestoreTextureUtils.h"
+#include "game/utils/WugoSDKConfig.h"
+
+namespace wugo {
+
+using namespace engine;
+
+std::shared_ptr<WugoGame> WugoGame::boot(Application& app, const Setup& setup) {
+    shutdown();
+    context = &app;
+    _instance = std::make_shared<WugoGame>();
+    _instance->start(setup);
+    app.events().addEventListener(Application::ExitingEvent, [](Event&) { shutdown(); });
+    return _instance;
+}
+
+void WugoGame::start(const Setup& setup) {
+    Application& app = *context;
+    Stage& stage = app.stage();
+    stage.setColor(0xFFFFFF);
+    app.setFrameRate(60);
+
+    Game::begin(std::make_shared<AssetStore>(setup.assetFolder), setup.storeFolder);
+    Game::init();
+
+    // The root screen under the boot object; its onInit starts loading.
+    auto root = std::make_shared<GameMain>();
+    root->onLoaded = [] {
+        if (_instance) _instance->onLoaded();
+    };
+    stage.addChild(root);
+
+    auto picture = loadBootPicture();
+    if (picture) addChild(coverPicture(picture, stage));
+    stage.addChild(self());
+
+    app.events().addEventListener(EventType::Activate, [](Event&) {
+        if (_instance) _instance->setActive(true);
+    });
+    app.events().addEventListener(EventType::Deactivate, [](Event&) {
+        if (_instance) _instance->setActive(false);
+    });
+    restoreUtils = std::make_unique<RestoreTextureUtils>(app, Game::assets(), picture);
+}
+
+void WugoGame::onLoaded() {
+    _ready = true;
+    // The loading picture goes; the boot object keeps handling activation.
+    removeFromParent();
+}
+
+void WugoGame::setActive(bool active) {
+    if (!context) return;
+    context->setFrameRate(active ? 60 : 4);
+    if (active) {
+        context->start();
+    } else {
+        context->stop();
+    }
+    Game::setGlobalVolume(active ? 1 : 0);
+}
+
+void WugoGame::shutdown() {
+    restoreUtils.reset();
+    Game::end();
+    WugoSDKConfig::end();
+    _instance.reset();
+    context = nullptr;
+}
+
+void WugoGame::moreGame() {
+    if (!serviceHold) return;
+    try {
+        serviceHold->showGameList();
+    } catch (const std::exception& e) {
+        Game::showMessage(std::string("Error:") + "0 " + e.what());
+    }
+}
+
+} // namespace wugo

@@ -1,0 +1,76 @@
+#include "game/GameMain.h"
+
+#include "Log.h"
+#include "engine/app/Application.h"
+#include "engine/assets/AssetStore.h"
+#include "engine/display/Event.h"
+#include "game/Game.h"
+#include "game/GameStart.h"
+#include "game/utils/WugoSDKConfig.h"
+
+namespace wugo {
+
+using namespace engine;
+
+void GameMain::queuePreload(AssetStore& assets) {
+    std::vector<std::string> menu;
+    for (const char* big :
+         {"img_tanchuang_tip_tip_frame", "img_tanchuang_gift_gift_ray", "img_tanchuang_box_frame", "img_play4",
+          "img_pause_pause_pause_bg", "img_over_failure_failure_bg", "img_main_home_home_man_8",
+          "img_main_home_home_man_3", "img_main_home_home_bg", "img_loading_top", "img_loading_bottom",
+          "img_level_level_level_pic_black", "img_level_level_com_bg_02", "img_level_level_com_bg_01", "img_frame1",
+          "img_about_about_txt_03"})
+        menu.push_back(std::string("CommonMenu/big_images/") + big + ".png");
+    for (const char* own : {"CommonMenu/CommonMenu.xml", "CommonMenu/CommonMenu.png", "CommonMenu/CommonMenu.bytes"})
+        menu.push_back(own);
+    assets.enqueueLibrary("CommonMenu", menu, 60);
+    for (const char* name : {"CommonShop", "LevelCommonMenu"}) {
+        std::string n = name;
+        assets.enqueueLibrary(n, {n + "/" + n + ".xml", n + "/" + n + ".png", n + "/" + n + ".bytes"}, 60);
+    }
+    std::vector<std::string> other = {"level.xml",         "BGSound/Game.mp3", "BGSound/About.mp3",
+                                      "UISound/click.mp3", "UISound/win.mp3",  "UISound/over.mp3"};
+    for (int n = 1; n <= 24; ++n)
+        other.push_back("icon/" + std::to_string(n) + ".png");
+    assets.enqueue(other);
+}
+
+void GameMain::onInit() {
+    Game::setRoot(std::static_pointer_cast<ToolsRef>(self()));
+    auto& assets = Game::assets();
+    queuePreload(assets);
+    assets.loadQueue([this](double ratio) { onProgress(ratio); });
+    WugoSDKConfig::onInit();
+    addEventListener(EventType::Triggered, [](Event&) { Game::playUISound("click"); });
+    // The store loads one file a frame for every screen of the game.
+    addEventListener(EventType::EnterFrame, [](Event&) {
+        if (auto store = Game::assetStore()) store->advance();
+    });
+    _keyListener = Application::current()->events().on<KeyboardEvent>(EventType::KeyDown, [](KeyboardEvent& e) {
+        if (e.keyCode() != KeyboardEvent::BackKey) return;
+        e.preventDefault();
+        try {
+            if (WugoSDKConfig::wugosdk) WugoSDKConfig::wugosdk->exit();
+        } catch (...) {
+        }
+    });
+}
+
+void GameMain::onRemovedFromStage() {
+    if (auto* app = Application::current()) app->events().removeEventListener(_keyListener);
+    ToolsRef::onRemovedFromStage();
+}
+
+void GameMain::onProgress(double ratio) {
+    if (ratio != 1) return;
+    Game::initLevelConfig(Game::assets().xml("level"));
+    Game::save("initTime", Game::now());
+    Game::startClass<GameStart>();
+    if (!Game::readBoolean("fristOpen")) {
+        Game::save("fristOpen", true);
+        Game::save("gold", 100);
+    }
+    if (onLoaded) onLoaded();
+}
+
+} // namespace wugo

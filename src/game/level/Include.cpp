@@ -1,0 +1,39 @@
+#include "game/level/Include.h"
+
+#include "Log.h"
+#include "game/LevelRef.h"
+
+#include <algorithm>
+
+namespace wugo {
+
+namespace {
+constexpr std::string_view Package = "game.level.";
+
+template <class T> Include::Entry entry() {
+    return {T::CLASS_NAME, [] { return std::make_shared<T>(); }};
+}
+} // namespace
+
+const std::vector<Include::Entry>& Include::CLASS() {
+    // One line per level class; a level joins the game by being listed here.
+    static const std::vector<Entry> classes = {};
+    return classes;
+}
+
+bool Include::has(const std::string& className) {
+    const auto& all = CLASS();
+    return std::any_of(all.begin(), all.end(), [&](const Entry& e) { return e.className == className; });
+}
+
+std::shared_ptr<LevelRef> Include::create(const std::string& fullName) {
+    std::string className = fullName;
+    if (className.starts_with(Package)) className.erase(0, Package.size());
+    for (const auto& e : CLASS()) {
+        if (e.className == className) return e.make();
+    }
+    log("关卡类不存在", fullName);
+    return nullptr;
+}
+
+} // namespace wugo

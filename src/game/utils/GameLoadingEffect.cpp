@@ -1,0 +1,92 @@
+#include "game/utils/GameLoadingEffect.h"
+
+#include "Log.h"
+#include "game/Game.h"
+
+#include <cmath>
+
+namespace wugo {
+
+using namespace engine;
+
+void GameLoadingEffect::onInit() {
+    if (!_clip) {
+        _clip = Game::create<MovieClip>("mc_loading");
+        if (_clip) {
+            _clip->setLoop(false);
+            _clip->setX((stageWidth() - _clip->width()) / 2);
+            // The clip lives as long as the curtain, so it may call back into it.
+            _clip->setOnComplete([this] { onClipComplete(); });
+            addChild(_clip);
+            if (auto loadTxt = _clip->getChild<MovieClip>("loadTxt")) {
+                loadTxt->setTouchable(false);
+                _txt = loadTxt->getChild<TextField>("txt");
+                if (_txt) _txt->setTouchable(false);
+            }
+        }
+        _blocker = Quad::create(stageWidth(), stageHeight(), 0x000000);
+        _blocker->setAlpha(0);
+        addChild(_blocker);
+    }
+    reset();
+}
+
+void GameLoadingEffect::blockInput(bool block) {
+    setTouchable(block);
+    if (_blocker) _blocker->setTouchable(block);
+}
+
+void GameLoadingEffect::toTop() {
+    if (auto* p = parent()) p->setChildIndex(this, p->numChildren() - 1);
+}
+
+void GameLoadingEffect::reset(Fn callback) {
+    blockInput(true);
+    _coverCallback = std::move(callback);
+    if (_clip) {
+        _clip->gotoAndStop(0);
+        _clip->gotoAndPlay("open");
+    }
+    toTop();
+    setText("加载中");
+    if (!_clip) onClipComplete(); // without its art the curtain still changes scenes
+}
+
+void GameLoadingEffect::close(Fn fn) {
+    if (fn) _closeCallback = std::move(fn);
+    if (!isOpen()) return;
+    blockInput(true);
+    _clip->gotoAndPlay("close");
+    toTop();
+}
+
+void GameLoadingEffect::pro(double ratio) { setText(std::to_string(static_cast<int>(ratio * 100)) + "%"); }
+
+bool GameLoadingEffect::isOpen() const { return _clip && _clip->currentLabel() == "open"; }
+
+std::string GameLoadingEffect::state() const {
+    if (!_clip) return "idle";
+    const bool playing = _clip->isPlaying();
+    if (_clip->currentLabel() == "open") return playing ? "covering" : "covered";
+    return playing ? "uncovering" : "idle";
+}
+
+std::string GameLoadingEffect::text() const { return _txt ? _txt->text() : std::string(); }
+
+void GameLoadingEffect::setText(const std::string& text) {
+    if (_txt) _txt->setText(text);
+}
+
+void GameLoadingEffect::onClipComplete() {
+    log("播放结束", _clip ? _clip->currentLabel() : std::string());
+    // Taken first: a callback may start the next transition and store new ones.
+    auto cover = std::move(_coverCallback);
+    _coverCallback = nullptr;
+    if (cover) cover();
+    auto closed = std::move(_closeCallback);
+    _closeCallback = nullptr;
+    if (closed) closed();
+    blockInput(false);
+}
+
+} // namespace wugo

@@ -1,0 +1,43 @@
+#include "game/utils/LoadingPicture.h"
+
+#if __has_include("BootPicture.h")
+#include "BootPicture.h"
+#else
+#include <span>
+namespace wugo { inline std::span<const unsigned char> bootPicturePng() { return {}; } }
+#endif
+#include "Log.h"
+#include "engine/display/Image.h"
+
+#include <SDL_image.h>
+
+namespace wugo {
+
+using namespace engine;
+
+TexturePtr loadBootPicture() {
+    auto png = bootPicturePng();
+    SDL_RWops* rw = SDL_RWFromConstMem(png.data(), static_cast<int>(png.size()));
+    SDL_Surface* surface = rw ? IMG_Load_RW(rw, 1) : nullptr;
+    if (!surface) {
+        log("启动图片无法解码", std::string(IMG_GetError()));
+        return nullptr;
+    }
+    // Two pixels a canvas unit, as every loose picture of the game.
+    auto texture = Texture::fromSurface(surface, 2);
+    SDL_FreeSurface(surface);
+    return texture;
+}
+
+std::shared_ptr<Sprite> coverPicture(const TexturePtr& picture, const Stage& stage) {
+    auto holder = Sprite::create();
+    auto image = Image::create(picture);
+    const double scale = stage.stageHeight() / image->height();
+    image->setScale(scale);
+    image->setX(-(image->width() - stage.stageWidth()) / 2);
+    holder->addChild(image);
+    holder->setName("bootPicture");
+    return holder;
+}
+
+} // namespace wugo

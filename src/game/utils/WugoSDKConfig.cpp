@@ -1,0 +1,193 @@
+#include "game/utils/WugoSDKConfig.h"
+
+#include "Config.h"
+#include "Log.h"
+#include "debug/Try.h"
+#include "game/Game.h"
+#include "game/LevelRef.h"
+#include "host/WugoSDKEvent.h"
+
+#include <cmath>
+#include <cstdlib>
+
+namespace wugo {
+
+void WugoSDKConfig::onInit() {
+    Try::doFunc("SDK Init", [] {
+        log("初始化");
+        auto sdk = WugoSDK::create();
+        wugosdk = sdk;
+        sdk->init();
+        sdk->addEventListener(WugoSDKEvent::RECOMMENDS, [](engine::Event& e) { onRecommends(e.data()); });
+        sdk->addEventListener(WugoSDKEvent::SHARE_ERROR, [](engine::Event&) { Game::showMessage("分享失败"); });
+        sdk->addEventListener(WugoSDKEvent::SHARE_SUCCESS, [](engine::Event&) {
+            Game::showMessage("分享成功");
+            Game::addTips(1);
+        });
+        sdk->addEventListener(WugoSDKEvent::VIDEO_START, [](engine::Event&) {
+            _bgVolume = Game::getBGVolume();
+            _effectVolume = Game::getEffectVolume();
+            Game::setBGVolume(0);
+            Game::setEffectVolume(0);
+        });
+        sdk->addEventListener(WugoSDKEvent::VIDEO_ERROR, [](engine::Event&) {
+            Game::showMessage("未完整观看视频");
+            restoreVolumes();
+        });
+        sdk->addEventListener(WugoSDKEvent::VIDEO_REWARD, [](engine::Event&) {
+            double reward = getOnlineNumber("video_reward", "3");
+            if (std::isfinite(reward)) Game::addTips(static_cast<int>(std::trunc(reward)));
+            restoreVolumes();
+        });
+        sdk->setVideoButtonUse(false);
+    });
+}
+
+void WugoSDKConfig::end() {
+    wugosdk.reset();
+    WugoSDK::closeContext();
+    _isReview = true;
+    _recommandData.reset();
+    _bgVolume = _effectVolume = 1;
+}
+
+void WugoSDKConfig::restoreVolumes() {
+    Game::setBGVolume(_bgVolume);
+    Game::setEffectVolume(_effectVolume);
+}
+
+void WugoSDKConfig::onRecommends(const std::string& data) {
+    auto push = getOnlineString("isPushGames", "false");
+    _recommandData = push == "true" && !_isReview ? data : std::string();
+}
+
+void WugoSDKConfig::showAd() {
+    Try::doFunc("show ad", [] { wugosdk->showAd(); });
+}
+
+void WugoSDKConfig::showVideo() {
+    Try::doFunc("show video", [] { wugosdk->showVideoAd(); });
+}
+
+std::optional<std::string> WugoSDKConfig::getOnlineString(const std::string& key, const std::string& defaultData) {
+    std::optional<std::string> value;
+    Try::doFunc("get online string", [&] {
+        if (!wugosdk) throw HostError("no host");
+        value = wugosdk->getOnlineString(key, defaultData);
+    });
+    return value;
+}
+
+double WugoSDKConfig::getOnlineNumber(const std::string& key, const std::string& defaultData) {
+    auto text = getOnlineString(key, defaultData);
+    if (!text) return 0; // no value reads as 0
+    // The whole text must be a number (surrounding blanks allowed); anything else is NaN.
+    const char* begin = text->c_str();
+    char* end = nullptr;
+    double number = std::strtod(begin, &end);
+    while (end && *end == ' ')
+        ++end;
+    bool blank = text->find_first_not_of(' ') == std::string::npos;
+    if (blank) return 0;
+    if (end == begin || (end && *end != '\0')) return std::nan("");
+    return number;
+}
+
+bool WugoSDKConfig::isMultipleOf(const std::string& key, const std::string& defaultData, int count) {
+    double hz = getOnlineNumber(key, defaultData);
+    if (!std::isfinite(hz) || hz == 0) return false;
+    return std::fmod(static_cast<double>(count), hz) == 0;
+}
+
+bool WugoSDKConfig::getReview() {
+    Try::doFunc("get review", [] {
+        if (!wugosdk) throw HostError("no host");
+        _isReview = wugosdk->isReview();
+    });
+    return _isReview;
+}
+
+std::optional<std::string> WugoSDKConfig::getRecommendData() {
+    if (!wugosdk) throw HostError("no host");
+    wugosdk->log("推荐墙数据 " + _recommandData.value_or("null"));
+    return _recommandData;
+}
+
+std::string WugoSDKConfig::getChannel() {
+    try {
+        if (wugosdk) return wugosdk->getChannel();
+    } catch (...) {
+    }
+    return "tessa";
+}
+
+void WugoSDKConfig::share(const std::string& shareState) {
+    Try::doFunc("share", [&] {
+        Try::doFunc("share fb", [] { wugosdk->doExtendsFunc({"com.tessaloom.libfbshare.SDKFBShare", "fbShare"}); });
+        std::string text, title;
+        auto levelData = [](const std::string& attribute) {
+            auto level = Game::currentLevel();
+            if (!level) throw std::runtime_error("no current level");
+            return Game::getLevelData(level->levelTag(), attribute).value_or(std::string());
+        };
+        if (shareState == "win") {
+            text = levelData("winShowOff");
+            title = levelData("winTitle");
+        } else if (shareState == "help") {
+            text = levelData("help");
+            title = levelData("helpTitle");
+        } else if (shareState == "wugo") {
+            text = getOnlineString("shareContext", CONFIG::SHARE_CONTENT).value_or(std::string());
+            title = getOnlineString("shareTitle", CONFIG::SHARE_TITLE).value_or(std::string());
+        }
+        std::string link = getOnlineString("sharePath", CONFIG::SHARE_URL).value_or(std::string());
+        if (!wugosdk) throw HostError("no host");
+        wugosdk->share(text, title, CONFIG::SHARE_ICON_URL, link, CONFIG::PKG);
+    });
+}
+
+void WugoSDKConfig::openMoreGames() {
+    Try::doFunc("open more games", [] { wugosdk->moreGame(); });
+}
+
+void WugoSDKConfig::feedback() {
+    Try::doFunc("feedback", [] { wugosdk->feedback(); });
+}
+
+void WugoSDKConfig::goComment(bool) {}
+
+void WugoSDKConfig::showBanner(const std::string& pos) {
+    Try::doFunc("show banner", [&] {
+        if (pos == "Bottom") wugosdk->showBannerFromBottom();
+        else if (pos == "Top") wugosdk->showBannerFromTop();
+    });
+}
+
+void WugoSDKConfig::gameWin(const std::string& level) {
+    Try::doFunc("game win", [&] { wugosdk->gameWin(level); });
+}
+
+void WugoSDKConfig::gameOver(const std::string& level) {
+    Try::doFunc("game over", [&] { wugosdk->gameOver(level); });
+}
+
+void WugoSDKConfig::pause() {
+    Try::doFunc("game pause", [] { wugosdk->pause(); });
+}
+
+void WugoSDKConfig::openRaiders(const std::string& path) {
+    Try::doFunc("openRaiders", [&] {
+        wugosdk->log("我要打开攻略好吗");
+        wugosdk->openWebPage(path);
+    });
+}
+
+void WugoSDKConfig::download(const std::string& path) {
+    if (wugosdk) wugosdk->download(path);
+}
+
+void WugoSDKConfig::openApp(const std::string& project) {
+    if (wugosdk) wugosdk->openApp(project);
+}
+
+} // namespace wugo

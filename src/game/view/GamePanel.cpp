@@ -1,0 +1,47 @@
+#include "game/view/GamePanel.h"
+
+#include "engine/display/TouchEvent.h"
+#include "game/Game.h"
+
+namespace wugo {
+
+using namespace engine;
+
+SpritePtr GamePanel::openPanel(const std::string& symbol) {
+    _dim = Quad::create(stageWidth(), stageHeight(), 0x000000);
+    _dim->setName("q");
+    _dim->setAlpha(0);
+    addChild(_dim);
+    animate(_dim, 0.5, {{"alpha", 0.3}});
+
+    _main = Game::create<Sprite>(symbol);
+    if (!_main) {
+        // Without its art the panel must not trap the player behind the dim layer.
+        _dim->on<TouchEvent>(EventType::Touch, [this](TouchEvent& e) {
+            if (e.getTouch(_dim.get(), TouchPhase::Ended)) closePanel();
+        });
+        return nullptr;
+    }
+    auto bounds = _main->getBounds(_main.get());
+    _main->setPivotX(bounds.x + bounds.width / 2);
+    _main->setPivotY(bounds.y + bounds.height / 2);
+    _main->setName("main");
+    addChild(_main);
+    align(*_main);
+    _main->setY(-1500);
+    animate(_main, 0.5, {{"y", stageHeight() / 2}}, "easeOutBack");
+    return _main;
+}
+
+void GamePanel::listenToButtons() {
+    if (_main) _main->addEventListener(EventType::Triggered, [this](Event& e) { onTriggered(e.data()); });
+}
+
+void GamePanel::closePanel() {
+    if (_main) animate(_main, 0.5, {{"y", -1500}}, "easeOut");
+    if (_dim) {
+        animate(_dim, 0.5, {{"alpha", 0}})->onComplete([this] { removeFromParent(true); });
+    }
+}
+
+} // namespace wugo
