@@ -5,6 +5,7 @@
 #include "engine/render/Texture.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace engine {
 
@@ -149,6 +150,44 @@ void Painter::growBuffers() {
 
 void Painter::addQuad(const void* key, SDL_Texture* texture, const Point c[4], const float uv[4],
                       SDL_Color color, SDL_BlendMode blend) {
+    // SDL's software renderer overflows its fixed-point triangle set-up on large triangles (it
+    // draws streaks, or crashes), so a quad larger than a tile on screen goes as a grid of
+    // smaller ones; the mapping stays exactly linear.
+    constexpr double Tile = 256;
+    const double du = (c[1].x - c[0].x) * (c[1].x - c[0].x) + (c[1].y - c[0].y) * (c[1].y - c[0].y);
+    const double dv = (c[2].x - c[0].x) * (c[2].x - c[0].x) + (c[2].y - c[0].y) * (c[2].y - c[0].y);
+    ++_stats.quads;
+    if (du <= Tile * Tile && dv <= Tile * Tile) {
+        addPiece(key, texture, c, uv, color, blend);
+        return;
+    }
+    const int nu = std::clamp(static_cast<int>(std::ceil(std::sqrt(du) / Tile)), 1, 64);
+    const int nv = std::clamp(static_cast<int>(std::ceil(std::sqrt(dv) / Tile)), 1, 64);
+    // Inner grid points sit on whole pixels, where neighbouring pieces meet without overlap.
+    auto at = [&](int i, int j) {
+        const double fu = static_cast<double>(i) / nu, fv = static_cast<double>(j) / nv;
+        Point p{c[0].x + (c[1].x - c[0].x) * fu + (c[2].x - c[0].x) * fv,
+                c[0].y + (c[1].y - c[0].y) * fu + (c[2].y - c[0].y) * fv};
+        if (i > 0 && i < nu) p.x = std::round(p.x);
+        if (j > 0 && j < nv) p.y = std::round(p.y);
+        return p;
+    };
+    for (int j = 0; j < nv; ++j) {
+        const double v0 = static_cast<double>(j) / nv, v1 = static_cast<double>(j + 1) / nv;
+        for (int i = 0; i < nu; ++i) {
+            const double u0 = static_cast<double>(i) / nu, u1 = static_cast<double>(i + 1) / nu;
+            const Point piece[4] = {at(i, j), at(i + 1, j), at(i, j + 1), at(i + 1, j + 1)};
+            const float pieceUv[4] = {static_cast<float>(uv[0] + (uv[2] - uv[0]) * u0),
+                                      static_cast<float>(uv[1] + (uv[3] - uv[1]) * v0),
+                                      static_cast<float>(uv[0] + (uv[2] - uv[0]) * u1),
+                                      static_cast<float>(uv[1] + (uv[3] - uv[1]) * v1)};
+            addPiece(key, texture, piece, pieceUv, color, blend);
+        }
+    }
+}
+
+void Painter::addPiece(const void* key, SDL_Texture* texture, const Point c[4], const float uv[4],
+                       SDL_Color color, SDL_BlendMode blend) {
     if (key != _batchKey || blend != _batchBlend) {
         flush();
         _batchKey = key;
@@ -162,7 +201,6 @@ void Painter::addQuad(const void* key, SDL_Texture* texture, const Point c[4], c
     v[2] = {{static_cast<float>(c[2].x), static_cast<float>(c[2].y)}, color, {uv[0], uv[3]}};
     v[3] = {{static_cast<float>(c[3].x), static_cast<float>(c[3].y)}, color, {uv[2], uv[3]}};
     ++_quads;
-    ++_stats.quads;
 }
 
 void Painter::flush() {

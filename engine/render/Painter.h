@@ -79,6 +79,9 @@ public:
 private:
     // `key` identifies the batch (a texture page, or null for solid colour); `texture` is what
     // the renderer gets, null when nothing is rasterised.
+    // One piece of a quad, into the batch.
+    void addPiece(const void* key, SDL_Texture* texture, const Point corners[4], const float uv[4],
+                  SDL_Color color, SDL_BlendMode blend);
     void addQuad(const void* key, SDL_Texture* texture, const Point corners[4], const float uv[4],
                  SDL_Color color, SDL_BlendMode blend);
     // Room for at least one more quad in the vertex and index buffers.
