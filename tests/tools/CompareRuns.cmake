@@ -1,8 +1,13 @@
-# Compiles SOURCE twice into two folders under WORKDIR and fails unless both runs succeed and
-# write the same files, byte for byte.
+# Compiles SOURCE (a library folder; with PICTURES, a list of pictures instead) twice into two
+# folders under WORKDIR and fails unless both runs succeed and write the same files, byte for byte.
+if(DEFINED PICTURES)
+  set(input --pictures ${PICTURES})
+else()
+  set(input --source ${SOURCE})
+endif()
 foreach(run a b)
   file(REMOVE_RECURSE ${WORKDIR}/${run})
-  execute_process(COMMAND ${ASSETC} --source ${SOURCE} --kit ${KIT} --icons ${ICONS} --out ${WORKDIR}/${run}
+  execute_process(COMMAND ${ASSETC} ${input} --kit ${KIT} --icons ${ICONS} --out ${WORKDIR}/${run}
                   RESULT_VARIABLE status ERROR_VARIABLE errors)
   if(NOT status EQUAL 0)
     message(FATAL_ERROR "run ${run} failed (${status}): ${errors}")

@@ -1,10 +1,16 @@
-# Runs assetc on a faulty SOURCE and fails unless it exits with an error, prints the message in
-# EXPECTED (one line; the message may go on after it) and leaves nothing in its output folder.
+# Runs assetc on a faulty SOURCE (a library folder; with PICTURES, a list of pictures instead) and
+# fails unless it exits with an error, prints the message in EXPECTED (one line; the message may go
+# on after it) and leaves nothing in its output folder.
 file(READ ${EXPECTED} expected)
 string(STRIP "${expected}" expected)
+if(DEFINED PICTURES)
+  set(input --pictures ${PICTURES})
+else()
+  set(input --source ${SOURCE})
+endif()
 file(REMOVE_RECURSE ${WORKDIR})
 file(MAKE_DIRECTORY ${WORKDIR})
-execute_process(COMMAND ${ASSETC} --source ${SOURCE} --kit ${KIT} --icons ${ICONS} --out ${WORKDIR}
+execute_process(COMMAND ${ASSETC} ${input} --kit ${KIT} --icons ${ICONS} --out ${WORKDIR}
                 RESULT_VARIABLE status ERROR_VARIABLE errors OUTPUT_VARIABLE output)
 if(status EQUAL 0)
   message(FATAL_ERROR "assetc accepted the faulty library")

@@ -42,3 +42,28 @@ TEST(PackageWriterTest, AFailedWriteKeepsTheOldFolderAndLeavesNothingElse) {
     EXPECT_THROW(PackageWriter::write(out.path(), "Lib", broken), assetc::CompileError);
     EXPECT_EQ(listing(out.path()), (std::vector<std::string>{"Lib", "Lib/Lib.xml"}));
 }
+
+TEST(PackageWriterTest, LooseFilesReplaceTheirOwnNamesOnly) {
+    TempFolder out;
+    out.write("icon/1.png", "old");
+    out.write("icon/keep.png", "someone else's");
+    PackageWriter::writeLoose(out.path(), {{"icon/1.png", bytes("new")}, {"deep/er/2.png", bytes("2")}});
+    EXPECT_EQ(listing(out.path()), (std::vector<std::string>{"deep", "deep/er", "deep/er/2.png", "icon",
+                                                             "icon/1.png", "icon/keep.png"}));
+    std::ifstream in(out.path() / "icon/1.png");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "new");
+}
+
+TEST(PackageWriterTest, AFailedLooseWriteLeavesTheOldFilesAndNothingElse) {
+    TempFolder out;
+    out.write("icon/1.png", "old");
+    // A file in the way of a folder, and a folder in the way of a file.
+    for (const PackageFiles& broken :
+         {PackageFiles{{"icon/1.png", bytes("new")}, {"n", bytes("file")}, {"n/b.png", bytes("in n")}},
+          PackageFiles{{"icon", bytes("a file where the folder is")}, {"new/2.png", bytes("2")}}}) {
+        EXPECT_THROW(PackageWriter::writeLoose(out.path(), broken), assetc::CompileError);
+        EXPECT_EQ(listing(out.path()), (std::vector<std::string>{"icon", "icon/1.png"}));
+        std::ifstream in(out.path() / "icon/1.png");
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "old");
+    }
+}

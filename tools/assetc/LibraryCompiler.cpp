@@ -21,8 +21,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Larger pictures are surely a mistake in the size, and would take gigabytes to draw.
-constexpr int kMaxPicturePixels = 8192;
 // Tables a library folder may hold besides its art; they are copied into the package.
 constexpr const char* kCopiedFiles[] = {"sound.xml", "tips.xml"};
 

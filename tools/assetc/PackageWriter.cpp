@@ -2,6 +2,7 @@
 
 #include "tools/assetc/CompileError.h"
 
+#include <algorithm>
 #include <fstream>
 #include <system_error>
 #include <unistd.h>
@@ -56,6 +57,49 @@ void PackageWriter::write(const fs::path& outDir, const std::string& name, const
         throw;
     }
     removeQuietly(retired);
+}
+
+void PackageWriter::writeLoose(const fs::path& outDir, const PackageFiles& files) {
+    const std::string suffix = ".new-" + std::to_string(::getpid());
+    std::vector<fs::path> staged, madeFolders;
+    const auto discard = [&] {
+        for (const fs::path& path : staged)
+            removeQuietly(path);
+        // Folders made for the files go again, deepest (longest) first, when nothing else is in them.
+        std::sort(madeFolders.begin(), madeFolders.end(),
+                  [](const fs::path& a, const fs::path& b) { return a.native().size() > b.native().size(); });
+        std::error_code ignored;
+        for (const fs::path& folder : madeFolders)
+            fs::remove(folder, ignored);
+    };
+    try {
+        for (const auto& [relative, bytes] : files) {
+            const fs::path path = outDir / relative;
+            for (fs::path folder = path.parent_path(); !folder.empty() && !fs::exists(folder);
+                 folder = folder.parent_path())
+                madeFolders.push_back(folder);
+            fs::create_directories(path.parent_path());
+            const fs::path temporary = path.parent_path() / ("." + path.filename().string() + suffix);
+            staged.push_back(temporary);
+            writeFile(temporary, bytes);
+        }
+        // A folder where a file goes (perhaps one just made for another file) fails the rename
+        // below; found now, before any file has taken its name.
+        for (const auto& [relative, bytes] : files) {
+            if (fs::is_directory(outDir / relative))
+                throw CompileError("cannot write " + (outDir / relative).string() +
+                                   ": a folder is in the way");
+        }
+        std::size_t i = 0;
+        for (const auto& [relative, bytes] : files)
+            fs::rename(staged[i++], outDir / relative);
+    } catch (const fs::filesystem_error& e) {
+        discard();
+        throw CompileError("cannot write into " + outDir.string() + ": " + e.what());
+    } catch (const CompileError&) {
+        discard();
+        throw;
+    }
 }
 
 } // namespace assetc

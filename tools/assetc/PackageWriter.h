@@ -21,6 +21,11 @@ public:
     // Writes <outDir>/<name>/. Throws CompileError when the files cannot be written.
     static void write(const std::filesystem::path& outDir, const std::string& name,
                       const PackageFiles& files);
+
+    // Writes loose files at their paths below <outDir> ("icon/1.png"), leaving every other file
+    // there alone. Each is written under a temporary name first; only when all of them are
+    // written do they take their real names, so a failure leaves the old files and no partial one.
+    static void writeLoose(const std::filesystem::path& outDir, const PackageFiles& files);
 };
 
 } // namespace assetc

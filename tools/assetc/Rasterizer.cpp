@@ -45,9 +45,11 @@ HandlePtr parse(const std::string& svg, const std::string& what) {
 
 } // namespace
 
-int Rasterizer::pixelsFor(double authored) {
+int Rasterizer::pixelsFor(double authored) { return pixelsFor(authored, kPixelsPerAuthoredUnit); }
+
+int Rasterizer::pixelsFor(double length, double pixelsPerUnit) {
     // The small allowance keeps 100 × 1.4 = 140.00000000000003 at 140 pixels.
-    return std::max(1, static_cast<int>(std::ceil(authored * kPixelsPerAuthoredUnit - 1e-6)));
+    return std::max(1, static_cast<int>(std::ceil(length * pixelsPerUnit - 1e-6)));
 }
 
 std::optional<Extent> Rasterizer::intrinsicSize(const std::string& svg, const std::string& what) {
@@ -64,9 +66,14 @@ std::optional<Extent> Rasterizer::intrinsicSize(const std::string& svg, const st
 }
 
 Bitmap Rasterizer::render(const std::string& svg, Extent size, const std::string& what) {
+    return render(svg, size, kPixelsPerAuthoredUnit, what);
+}
+
+Bitmap Rasterizer::render(const std::string& svg, Extent size, double pixelsPerUnit,
+                          const std::string& what) {
     if (!(size.width > 0 && size.height > 0)) throw CompileError(what + ": the size must be positive");
     HandlePtr handle = parse(svg, what);
-    const int width = pixelsFor(size.width), height = pixelsFor(size.height);
+    const int width = pixelsFor(size.width, pixelsPerUnit), height = pixelsFor(size.height, pixelsPerUnit);
     std::unique_ptr<cairo_surface_t, SurfaceDeleter> surface(
         cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height));
     if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) {
@@ -74,8 +81,7 @@ Bitmap Rasterizer::render(const std::string& svg, Extent size, const std::string
                            std::to_string(height) + " px picture");
     }
     std::unique_ptr<cairo_t, ContextDeleter> cr(cairo_create(surface.get()));
-    const RsvgRectangle viewport{0, 0, size.width * kPixelsPerAuthoredUnit,
-                                 size.height * kPixelsPerAuthoredUnit};
+    const RsvgRectangle viewport{0, 0, size.width * pixelsPerUnit, size.height * pixelsPerUnit};
     GError* error = nullptr;
     if (!rsvg_handle_render_document(handle.get(), cr.get(), &viewport, &error)) {
         throw CompileError(what + ": cannot draw the SVG: " + takeMessage(error));

@@ -26,9 +26,12 @@ public:
     // Renders the document fitted into `size` authored units, at 1.4 pixels a unit (2 pixels a
     // canvas unit); the picture is `size` × 1.4 rounded up, so nothing with partial cover is cut.
     static Bitmap render(const std::string& svg, Extent size, const std::string& what);
+    // The same at any resolution: `size` is in units of `pixelsPerUnit` pixels each.
+    static Bitmap render(const std::string& svg, Extent size, double pixelsPerUnit, const std::string& what);
 
-    // Picture pixels for a length in authored units.
+    // Picture pixels for a length in authored units, or in units of `pixelsPerUnit` pixels.
     static int pixelsFor(double authored);
+    static int pixelsFor(double length, double pixelsPerUnit);
 };
 
 } // namespace assetc

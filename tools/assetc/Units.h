@@ -11,6 +11,9 @@ inline constexpr double kContentScale = 0.7;
 // Pixels per canvas unit of every picture in the package: the atlas `scale`.
 inline constexpr int kPixelsPerUnit = 2;
 inline constexpr double kPixelsPerAuthoredUnit = kContentScale * kPixelsPerUnit;
+// The longest side of any picture drawn, in pixels: larger ones are surely a mistake in the size,
+// and would take gigabytes to draw.
+inline constexpr int kMaxPicturePixels = 8192;
 // The largest atlas page the runtime accepts, in pixels along each side.
 inline constexpr int kMaxPageSize = 2048;
 // The runtime divides a filter's blurX and blurY by 10 to get canvas units; a source gives the

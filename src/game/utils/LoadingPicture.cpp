@@ -1,11 +1,6 @@
 #include "game/utils/LoadingPicture.h"
 
-#if __has_include("BootPicture.h")
 #include "BootPicture.h"
-#else
-#include <span>
-namespace wugo { inline std::span<const unsigned char> bootPicturePng() { return {}; } }
-#endif
 #include "Log.h"
 #include "engine/display/Image.h"
 
