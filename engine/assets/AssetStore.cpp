@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <pugixml.hpp>
+#include <set>
 
 namespace engine {
 
@@ -206,6 +207,17 @@ void AssetStore::finishLibrary(Entry& e) {
             e.lib->addBigImage(path);
         else
             engineLog("asset store: library " + e.library + ": missing file " + full(f));
+    }
+    // Big pictures the list did not name still belong to the library (the compiler may split a
+    // wide drawing into parts); they are decoded on first use like the others.
+    std::set<std::string> listed;
+    for (const auto& f : e.bigImages)
+        listed.insert(bareName(f));
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(full(e.library + "/big_images"), ec)) {
+        const auto& file = entry.path();
+        if (file.extension() != ".png" || !file.filename().string().starts_with("img_")) continue;
+        if (!listed.count(file.stem().string())) e.lib->addBigImage(file.string());
     }
     // A library loaded again replaces the old one, in the old one's place.
     auto it = std::find_if(_libraries.begin(), _libraries.end(),

@@ -161,15 +161,21 @@ void Painter::addQuad(const void* key, SDL_Texture* texture, const Point c[4], c
         addPiece(key, texture, c, uv, color, blend);
         return;
     }
+    // A large textured quad that is neither rotated nor skewed is copied as a rectangle, which
+    // the software renderer draws exactly.
+    if (texture && c[1].y == c[0].y && c[2].x == c[0].x) {
+        copyRect(texture, c, uv, color, blend);
+        return;
+    }
     const int nu = std::clamp(static_cast<int>(std::ceil(std::sqrt(du) / Tile)), 1, 64);
     const int nv = std::clamp(static_cast<int>(std::ceil(std::sqrt(dv) / Tile)), 1, 64);
-    // Inner grid points sit on whole pixels, where neighbouring pieces meet without overlap.
+    // Inner grid points sit on whole pixels, where neighbouring pieces meet without a seam.
     auto at = [&](int i, int j) {
         const double fu = static_cast<double>(i) / nu, fv = static_cast<double>(j) / nv;
         Point p{c[0].x + (c[1].x - c[0].x) * fu + (c[2].x - c[0].x) * fv,
                 c[0].y + (c[1].y - c[0].y) * fu + (c[2].y - c[0].y) * fv};
-        if (i > 0 && i < nu) p.x = std::round(p.x);
-        if (j > 0 && j < nv) p.y = std::round(p.y);
+        if (i > 0 && i < nu) p.x = std::floor(p.x);
+        if (j > 0 && j < nv) p.y = std::floor(p.y);
         return p;
     };
     for (int j = 0; j < nv; ++j) {
@@ -184,6 +190,34 @@ void Painter::addQuad(const void* key, SDL_Texture* texture, const Point c[4], c
             addPiece(key, texture, piece, pieceUv, color, blend);
         }
     }
+}
+
+void Painter::copyRect(SDL_Texture* texture, const Point c[4], const float uv[4], SDL_Color color,
+                       SDL_BlendMode blend) {
+    flush();
+    ++_stats.drawCalls;
+    int tw = 0, th = 0;
+    SDL_QueryTexture(texture, nullptr, nullptr, &tw, &th);
+    const SDL_Rect src{static_cast<int>(std::lround(std::min(uv[0], uv[2]) * tw)),
+                       static_cast<int>(std::lround(std::min(uv[1], uv[3]) * th)),
+                       static_cast<int>(std::lround(std::abs(uv[2] - uv[0]) * tw)),
+                       static_cast<int>(std::lround(std::abs(uv[3] - uv[1]) * th))};
+    // The corners may come mirrored: the rectangle is their extent, the mirroring a flip.
+    // Edges on whole pixels, cut down as the software triangle rasteriser cuts its corners, so
+    // the rectangle meets neighbouring quads (the slices of a scale-9) without a gap or overlap.
+    const double x0 = std::floor(std::min(c[0].x, c[1].x)), x1 = std::floor(std::max(c[0].x, c[1].x));
+    const double y0 = std::floor(std::min(c[0].y, c[2].y)), y1 = std::floor(std::max(c[0].y, c[2].y));
+    const SDL_FRect dest{static_cast<float>(x0), static_cast<float>(y0), static_cast<float>(x1 - x0),
+                         static_cast<float>(y1 - y0)};
+    int flip = SDL_FLIP_NONE;
+    if ((c[1].x < c[0].x) != (uv[2] < uv[0])) flip |= SDL_FLIP_HORIZONTAL;
+    if ((c[2].y < c[0].y) != (uv[3] < uv[1])) flip |= SDL_FLIP_VERTICAL;
+    SDL_SetTextureBlendMode(texture, blend);
+    SDL_SetTextureColorMod(texture, color.r, color.g, color.b);
+    SDL_SetTextureAlphaMod(texture, color.a);
+    SDL_RenderCopyExF(_renderer, texture, &src, &dest, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
+    SDL_SetTextureColorMod(texture, 255, 255, 255);
+    SDL_SetTextureAlphaMod(texture, 255);
 }
 
 void Painter::addPiece(const void* key, SDL_Texture* texture, const Point c[4], const float uv[4],

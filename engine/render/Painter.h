@@ -79,6 +79,9 @@ public:
 private:
     // `key` identifies the batch (a texture page, or null for solid colour); `texture` is what
     // the renderer gets, null when nothing is rasterised.
+    // A large unrotated textured quad, drawn at once as a rectangle copy.
+    void copyRect(SDL_Texture* texture, const Point corners[4], const float uv[4], SDL_Color color,
+                  SDL_BlendMode blend);
     // One piece of a quad, into the batch.
     void addPiece(const void* key, SDL_Texture* texture, const Point corners[4], const float uv[4],
                   SDL_Color color, SDL_BlendMode blend);

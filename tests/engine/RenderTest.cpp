@@ -37,14 +37,18 @@ protected:
     static constexpr int Width = 160;
     static constexpr int Height = 160;
 
+    // The surface's size; fixtures for large pictures make it bigger.
+    virtual SDL_Point surfaceSize() const { return {Width, Height}; }
+
     void SetUp() override {
-        _surface = SDL_CreateRGBSurfaceWithFormat(0, Width, Height, 32, SDL_PIXELFORMAT_ARGB8888);
+        const SDL_Point size = surfaceSize();
+        _surface = SDL_CreateRGBSurfaceWithFormat(0, size.x, size.y, 32, SDL_PIXELFORMAT_ARGB8888);
         ASSERT_NE(_surface, nullptr);
         _renderer = SDL_CreateSoftwareRenderer(_surface);
         ASSERT_NE(_renderer, nullptr);
         RenderContext::setRenderer(_renderer);
         painter = std::make_unique<Painter>(_renderer);
-        stage = Stage::create(Width, Height);
+        stage = Stage::create(size.x, size.y);
     }
 
     void TearDown() override {
@@ -94,6 +98,12 @@ std::shared_ptr<Image> imageAt(const TexturePtr& texture, double x, double y) {
     image->setPosition(x, y);
     return image;
 }
+
+// A phone-sized screen, where one picture can cover hundreds of thousands of pixels.
+class LargeRenderTest : public RenderFixture {
+protected:
+    SDL_Point surfaceSize() const override { return {720, 1280}; }
+};
 
 using RenderTest = RenderFixture;
 using BatchTest = RenderFixture;
@@ -170,6 +180,50 @@ TEST_F(RenderTest, ImageDrawsItsAtlasRegion) {
     expectColor(pixel(31, 31), 0, 0, 255, 0, "top left");
     expectColor(pixel(58, 58), 0, 0, 255, 0, "bottom right");
     expectColor(pixel(61, 45), 0, 255, 0, 0, "past the right edge");
+}
+
+// The software renderer's triangles overflow when they are large: such quads must still show
+// their texture where it belongs, mirrored or not, and meet their neighbours without seams.
+TEST_F(LargeRenderTest, FullScreenPicturesKeepTheirTextureAndMeetWithoutSeams) {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 1000, 1000, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Rect left{0, 0, 500, 1000}, right{500, 0, 500, 1000};
+    SDL_FillRect(s, &left, 0xFFFF0000);
+    SDL_FillRect(s, &right, 0xFF0000FF);
+    auto page = Texture::fromSurface(s);
+    SDL_FreeSurface(s);
+    struct Case {
+        const char* what;
+        double scaleX, x, rotation;
+        bool redOnLeft;
+    };
+    const Case cases[] = {{"upright", 0.72, 0, 0, true},
+                          {"mirrored", -0.72, 720, 0, false},
+                          {"turned half round", 0.72, 720, std::numbers::pi, false}};
+    for (const Case& c : cases) {
+        stage->removeChildren(0, -1, true);
+        auto image = imageAt(page, c.x, c.rotation != 0 ? 1280 : 0);
+        image->setScaleX(c.scaleX);
+        image->setScaleY(1.28);
+        image->setRotation(c.rotation);
+        stage->addChild(image);
+        paint(0x00FF00);
+        for (int y = 0; y < 1280; y += 37) {
+            const std::string where = std::string(c.what) + " row " + std::to_string(y);
+            expectColor(pixel(180, y), c.redOnLeft ? 255 : 0, 0, c.redOnLeft ? 0 : 255, 0, where);
+            expectColor(pixel(540, y), c.redOnLeft ? 0 : 255, 0, c.redOnLeft ? 255 : 0, 0, where);
+        }
+    }
+    // Two pictures meeting at a fraction of a pixel: no column of the background between them.
+    stage->removeChildren(0, -1, true);
+    auto a = imageAt(page, 0, 0), b = imageAt(page, 300.6, 0);
+    a->setScaleX(0.3006);
+    b->setScaleX(0.4194);
+    a->setScaleY(b->scaleY());
+    stage->addChild(a);
+    stage->addChild(b);
+    paint(0x00FF00);
+    for (int x = 290; x < 310; ++x)
+        EXPECT_NE(pixel(x, 500).g, 255) << "a gap at column " << x;
 }
 
 TEST_F(RenderTest, ScreenshotWritesTheTargetAsPng) {

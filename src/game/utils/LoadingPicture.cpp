@@ -27,10 +27,9 @@ TexturePtr loadBootPicture() {
 std::shared_ptr<Sprite> coverPicture(const TexturePtr& picture, const Stage& stage) {
     auto holder = Sprite::create();
     auto image = Image::create(picture);
-    const double scale = stage.stageHeight() / image->height();
-    image->setScale(scale);
+    holder->addChild(image); // sizes below are in the holder's space, scale included
+    image->setScale(stage.stageHeight() / image->height());
     image->setX(-(image->width() - stage.stageWidth()) / 2);
-    holder->addChild(image);
     holder->setName("bootPicture");
     return holder;
 }
