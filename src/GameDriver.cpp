@@ -40,7 +40,7 @@ Json stateOf() {
     s["gameState"] = level ? Json(level->gameState()) : Json(nullptr);
     s["caption"] = level ? Json(level->caption()) : Json(nullptr);
     s["gold"] = Game::store() ? Game::readInt("gold") : 0;
-    s["paused"] = level && level->isPaused();
+    s["paused"] = level && level->isPause();
     s["timeScale"] = Application::current() ? Application::current()->scheduler().timeScale() : 1.0;
     s["curtain"] = Game::cloud() ? Game::cloud()->state() : "idle";
     // Beyond the fixed fields: what the save holds and what the scene stack made.
@@ -141,6 +141,8 @@ void addGameToDriver(HeadlessDriver& driver, const std::shared_ptr<ScriptedHostC
         auto* object = driver.find(name, true);
         return object && !driver.find(name);
     });
+    driver.addCondition("gone", [&driver](const std::string& name) { return driver.find(name, true) == nullptr; });
+    driver.addCommand("contextloss", [&driver](const HeadlessDriver::Args&) { driver.app().simulateContextLoss(); });
     driver.addCondition("hostcall", [host](const std::string& name) {
         if (!host) return false;
         for (const auto& call : host->calls())
@@ -154,6 +156,10 @@ void addGameToDriver(HeadlessDriver& driver, const std::shared_ptr<ScriptedHostC
         ScreenArgs args;
         if (a.size() > 1) args.push_back(std::any(a[1]));
         Game::startClass(screen, args);
+    });
+    driver.addCommand("startgame", [](const HeadlessDriver::Args& a) {
+        if (a.size() != 1) throw Failure("usage: startgame CLASS");
+        Game::startGame(a[0]);
     });
     driver.addCondition("outcome", [](const std::string&) {
         const auto& level = Game::currentLevel();

@@ -13,7 +13,17 @@ void consoleLine(const std::string& line) {
     std::fprintf(stderr, "%s\n", line.c_str());
 }
 
+namespace {
+std::function<void(const std::string&)>& listener() {
+    static std::function<void(const std::string&)> fn;
+    return fn;
+}
+} // namespace
+
+void setLogListener(std::function<void(const std::string&)> fn) { listener() = std::move(fn); }
+
 void writeLog(const std::string& line) {
+    if (listener()) listener()(line);
     if (auto* driver = engine::HeadlessDriver::active()) {
         driver->emit({{"ev", "log"}, {"text", line}});
     } else {

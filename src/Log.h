@@ -2,6 +2,7 @@
 // log(...): one line made of the values' text forms, each followed by a space, written to the
 // console and forwarded to the host's log.
 #include <concepts>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <type_traits>
@@ -36,5 +37,8 @@ template <class... Values> void log(const Values&... values) {
 
 // A line for the console only (not forwarded to the host).
 void consoleLine(const std::string& line);
+
+// Also hands every log line to `listener` (tests read what the game logged); null stops it.
+void setLogListener(std::function<void(const std::string&)> listener);
 
 } // namespace wugo

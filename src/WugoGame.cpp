@@ -49,6 +49,10 @@ void WugoGame::start(const Setup& setup) {
     app.events().addEventListener(EventType::Deactivate, [](Event&) {
         if (_instance) _instance->setActive(false);
     });
+    // Once the runtime has uploaded every texture again, the asset store says so to its users.
+    app.events().addEventListener(EventType::TexturesRestored, [](Event&) {
+        if (auto store = Game::assetStore()) store->notifyTexturesRestored();
+    });
     restoreUtils = std::make_unique<RestoreTextureUtils>(app, Game::assets(), picture);
 }
 

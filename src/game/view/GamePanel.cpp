@@ -7,7 +7,7 @@ namespace wugo {
 
 using namespace engine;
 
-SpritePtr GamePanel::openPanel(const std::string& symbol) {
+SpritePtr GamePanel::openPanel(const std::string& symbol, Fn onShown) {
     _dim = Quad::create(stageWidth(), stageHeight(), 0x000000);
     _dim->setName("q");
     _dim->setAlpha(0);
@@ -29,7 +29,8 @@ SpritePtr GamePanel::openPanel(const std::string& symbol) {
     addChild(_main);
     align(*_main);
     _main->setY(-1500);
-    animate(_main, 0.5, {{"y", stageHeight() / 2}}, "easeOutBack");
+    auto drop = animate(_main, 0.5, {{"y", stageHeight() / 2}}, "easeOutBack");
+    if (onShown) drop->onComplete(std::move(onShown));
     return _main;
 }
 
@@ -38,6 +39,7 @@ void GamePanel::listenToButtons() {
 }
 
 void GamePanel::closePanel() {
+    _closing = true;
     if (_main) animate(_main, 0.5, {{"y", -1500}}, "easeOut");
     if (_dim) {
         animate(_dim, 0.5, {{"alpha", 0}})->onComplete([this] { removeFromParent(true); });

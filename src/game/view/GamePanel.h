@@ -14,9 +14,11 @@ public:
     void closePanel();
 
 protected:
-    // Builds the dim layer and the panel from the symbol, and starts the drop. Null (logged)
-    // when the symbol is missing; the dim layer then still stands, and closes on any touch.
-    engine::SpritePtr openPanel(const std::string& symbol);
+    // Builds the dim layer and the panel from the symbol, and starts the drop; `onShown` runs
+    // when the drop has ended. Null (logged) when the symbol is missing; the dim layer then still
+    // stands, and closes on any touch.
+    engine::SpritePtr openPanel(const std::string& symbol, Fn onShown = {});
+    bool isClosing() const { return _closing; }
 
     // Subscribes onTriggered to the buttons of "main".
     void listenToButtons();
@@ -24,6 +26,7 @@ protected:
 
     std::shared_ptr<engine::Quad> _dim;
     engine::SpritePtr _main;
+    bool _closing = false;
 };
 
 } // namespace wugo

@@ -1,0 +1,60 @@
+#include "game/view/GamePauseLayer.h"
+
+#include "Log.h"
+#include "engine/app/Application.h"
+#include "game/Game.h"
+#include "game/GameStart.h"
+#include "game/LevelRef.h"
+#include "game/utils/WugoSDKConfig.h"
+
+namespace wugo {
+
+void GamePauseLayer::onInit() {
+    // Time stops only once the panel is in, and only while it is still open: closing it during
+    // the drop never leaves the game frozen.
+    openPanel("spr_pause", [this] {
+        if (!isClosing() && isOnStage()) scheduler().setTimeScale(0);
+    });
+    if (auto level = Game::currentLevel()) level->pause();
+    updateBtn();
+    listenToButtons();
+}
+
+void GamePauseLayer::updateBtn() {
+    if (!_main) return;
+    const bool off = Game::getBGVolume() == 0;
+    if (auto b = _main->getChildByName("music_close")) b->setVisible(off);
+    if (auto b = _main->getChildByName("music_open")) b->setVisible(!off);
+}
+
+void GamePauseLayer::onTriggered(const std::string& button) {
+    log(button);
+    if (button == "back") {
+        scheduler().setTimeScale(1);
+        closePanel();
+    } else if (button == "home") {
+        scheduler().setTimeScale(1);
+        Game::startClass<GameStart>();
+        if (WugoSDKConfig::getReview()) {
+            backToHomeTimes += 1;
+            if (WugoSDKConfig::isMultipleOf("backToStartHz", "1", static_cast<int>(backToHomeTimes)))
+                WugoSDKConfig::showAd();
+        }
+    } else if (button == "f5") {
+        scheduler().setTimeScale(1);
+        Game::reset();
+    } else if (button == "music_close" || button == "music_open") {
+        const double volume = button == "music_close" ? 1 : 0;
+        Game::setBGVolume(volume);
+        Game::setEffectVolume(volume);
+        updateBtn();
+    }
+}
+
+void GamePauseLayer::onRemovedFromStage() {
+    _closing = true;
+    if (auto level = Game::currentLevel()) level->resume();
+    GamePanel::onRemovedFromStage();
+}
+
+} // namespace wugo

@@ -1,0 +1,56 @@
+#include "game/view/GameReady.h"
+
+#include "Log.h"
+#include "engine/display/Image.h"
+#include "engine/display/TextField.h"
+#include "game/Game.h"
+#include "game/Screens.h"
+
+namespace wugo {
+
+using namespace engine;
+
+void GameReady::onData(const ScreenArgs& args) {
+    if (!args.empty()) {
+        if (auto* tag = std::any_cast<std::string>(&args[0])) levelTag = *tag;
+    }
+    log("level calss", levelTag);
+}
+
+void GameReady::onInit() {
+    auto card = Game::create<Sprite>("spr_proload");
+    if (!card) return;
+    addChild(card);
+    auto bounds = card->getBounds(card.get());
+    card->setPivotX(bounds.x + bounds.width / 2);
+    card->setPivotY(bounds.y + bounds.height / 2);
+    align(*card);
+    if (auto back = card->getChildByName("back")) back->setX(10 + back->width() + (card->x() - stageWidth() / 2));
+    const int index = Game::getLevelIndex(levelTag);
+    auto text = [&](const char* name, const std::string& value) {
+        if (auto field = card->getChild<TextField>(name)) field->setText(value);
+    };
+    text("levelName", std::to_string(index + 1) + "、" + Game::getLevelName(levelTag).value_or(std::string()));
+    card->addEventListener(EventType::Triggered, [](Event& e) {
+        if (e.data() == "back") {
+            Game::startClass(screenNamed("GameSelect"));
+        } else {
+            Game::startGame(levelTag);
+        }
+    });
+    text("message", Game::getLevelData(levelTag, "message").value_or(std::string()));
+    std::string author = Game::getLevelData(levelTag, "tips").value_or(std::string());
+    if (auto at = author.find('['); at != std::string::npos) author.replace(at, 1, "<");
+    if (auto at = author.find(']'); at != std::string::npos) author.replace(at, 1, ">");
+    text("zuozhe", author);
+    if (auto texture = Game::assets().texture(std::to_string(index + 1))) {
+        auto icon = Image::create(texture);
+        icon->setX(318 * 0.7);
+        icon->setY(310 * 0.7);
+        icon->setScale(0.7);
+        icon->setName("icon");
+        card->addChild(icon);
+    }
+}
+
+} // namespace wugo
