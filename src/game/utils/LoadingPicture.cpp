@@ -28,8 +28,23 @@ std::shared_ptr<Sprite> coverPicture(const TexturePtr& picture, const Stage& sta
     auto holder = Sprite::create();
     auto image = Image::create(picture);
     holder->addChild(image); // sizes below are in the holder's space, scale included
-    image->setScale(stage.stageHeight() / image->height());
-    image->setX(-(image->width() - stage.stageWidth()) / 2);
+    const double scale = stage.stageHeight() / image->height();
+    image->setScale(scale);
+    const double x = -(image->width() - stage.stageWidth()) / 2;
+    image->setX(x);
+    if (x > 0) {
+        // On a screen wider than the picture its edge columns, stretched, fill the bands, so
+        // the sky and the grass run on to the screen's edges.
+        const double column = 1 / picture->scale();
+        for (bool left : {true, false}) {
+            auto edge = Texture::region(picture, {left ? 0 : picture->width() - column, 0, column, picture->height()});
+            auto band = Image::create(edge);
+            band->setScaleY(scale);
+            band->setScaleX(x / column);
+            band->setX(left ? 0 : x + image->width());
+            holder->addChildAt(band, 0);
+        }
+    }
     holder->setName("bootPicture");
     return holder;
 }
