@@ -1,0 +1,205 @@
+// The host facade: guarded calls, remote settings with their defaults, share composition and the
+// host events' toasts, hint rewards and volumes; and the game without any host.
+#include "game/utils/WugoSDKConfig.h"
+
+#include "Config.h"
+#include "Log.h"
+#include "debug/Try.h"
+#include "engine/app/Application.h"
+#include "game/Game.h"
+#include "game/LevelRef.h"
+#include "game/utils/GameTips.h"
+#include "host/ScriptedHostChannel.h"
+#include "support/TempFolder.h"
+
+#include <gtest/gtest.h>
+#include <pugixml.hpp>
+
+using namespace wugo;
+
+namespace {
+
+class TestRoot : public ToolsRef {
+public:
+    std::string className() const override { return "TestRoot"; }
+};
+
+class HostServices : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Game::begin(std::make_shared<engine::AssetStore>(WUGO_ASSET_DIR), folder.path().string());
+        auto catalogue = std::make_shared<pugi::xml_document>();
+        ASSERT_TRUE(catalogue->load_file((std::string(WUGO_DATA_DIR) + "/level.xml").c_str()));
+        Game::initLevelConfig(catalogue);
+        root = std::make_shared<TestRoot>();
+        Game::setRoot(root);
+        app.stage().addChild(root);
+    }
+    void TearDown() override {
+        app.stage().removeChildren(0, -1, true);
+        Game::end();
+        WugoSDKConfig::end();
+        HostChannel::install(nullptr);
+    }
+    void withHost() {
+        HostChannel::install(host);
+        WugoSDKConfig::onInit();
+    }
+    const ScriptedHostChannel::Call* lastCall(const std::string& name) const {
+        const ScriptedHostChannel::Call* found = nullptr;
+        for (const auto& call : host->calls())
+            if (call.name == name) found = &call;
+        return found;
+    }
+    std::string toast() const { return Game::toast() && Game::toast()->parent() ? Game::toast()->text() : ""; }
+    static engine::AppOptions headless() {
+        engine::AppOptions o;
+        o.headless = true;
+        return o;
+    }
+
+    engine::Application app{headless()};
+    TempFolder folder;
+    std::shared_ptr<TestRoot> root;
+    std::shared_ptr<ScriptedHostChannel> host = std::make_shared<ScriptedHostChannel>();
+};
+
+TEST_F(HostServices, WithoutAHostEveryCallDoesNothingAndReadsFallBack) {
+    WugoSDKConfig::onInit(); // fails inside its guard
+    EXPECT_EQ(WugoSDKConfig::wugosdk, nullptr);
+    EXPECT_EQ(WugoSDKConfig::getOnlineString("open_share", "false"), std::nullopt);
+    EXPECT_EQ(WugoSDKConfig::getOnlineNumber("loseHz", "3"), 0);
+    EXPECT_TRUE(WugoSDKConfig::getReview());
+    EXPECT_EQ(WugoSDKConfig::getChannel(), "tessa");
+    EXPECT_THROW(WugoSDKConfig::getRecommendData(), std::exception);
+    WugoSDKConfig::showAd();
+    WugoSDKConfig::share("wugo");
+    WugoSDKConfig::openRaiders("file:///android_asset/Raiders/1.html");
+    log("没有宿主也能写日志");
+}
+
+TEST_F(HostServices, BootSetsTheHostUpTwiceAndEventsReachEachHandlerOnce) {
+    withHost();
+    WugoSDKConfig::onInit();
+    int inits = 0, hides = 0;
+    for (const auto& call : host->calls()) {
+        inits += call.name == "init";
+        if (call.name == "hideVideoButton") {
+            ++hides;
+            EXPECT_EQ(call.args, std::vector<HostValue>{false});
+        }
+    }
+    EXPECT_EQ(inits, 2);
+    EXPECT_EQ(hides, 2);
+    host->raise("share", "success");
+    EXPECT_EQ(toast(), "分享成功");
+    EXPECT_EQ(Game::getTips(), 4); // one hint, not two
+}
+
+TEST_F(HostServices, SharesCarryTheTextFirstAndTheTitleSecond) {
+    withHost();
+    struct Case {
+        const char* state;
+        const char* level; // the current level, if any
+        std::string text, title;
+    };
+    const std::string help = Game::getLevelData("GameSceneMermaid", "help").value();
+    const std::string boast = Game::getLevelData("GameSceneHorse", "winShowOff").value();
+    const Case cases[] = {
+        {"help", "GameSceneMermaid", help, ""},
+        {"win", "GameSceneHorse", boast, ""},
+        {"wugo", nullptr, CONFIG::SHARE_CONTENT, CONFIG::SHARE_TITLE},
+        {"other", nullptr, "", ""},
+    };
+    for (const Case& c : cases) {
+        Game::setCurrentLevel(c.level ? std::make_shared<LevelRef>(c.level) : nullptr);
+        WugoSDKConfig::share(c.state);
+        const auto* call = lastCall("share");
+        ASSERT_TRUE(call) << c.state;
+        const std::vector<HostValue> want = {c.text, c.title, std::string(CONFIG::SHARE_ICON_URL),
+                                             std::string(CONFIG::SHARE_URL), std::string(CONFIG::PKG)};
+        EXPECT_EQ(call->args, want) << c.state;
+        const std::vector<HostValue> extension = {std::string("com.tessaloom.libfbshare.SDKFBShare"),
+                                                  std::string("fbShare")};
+        ASSERT_TRUE(lastCall("extendsFunc"));
+        EXPECT_EQ(lastCall("extendsFunc")->args, extension);
+    }
+    // A level share without a level sends nothing.
+    Game::setCurrentLevel(nullptr);
+    const auto before = host->calls().size();
+    WugoSDKConfig::share("win");
+    EXPECT_EQ(host->calls().size(), before + 1); // the extension call only
+    EXPECT_EQ(host->calls().back().name, "extendsFunc");
+    // Remote settings replace the defaults.
+    host->setOnline("shareContext", "来玩！");
+    host->setOnline("sharePath", "https://example.org/");
+    WugoSDKConfig::share("wugo");
+    EXPECT_EQ(std::get<std::string>(lastCall("share")->args[0]), "来玩！");
+    EXPECT_EQ(std::get<std::string>(lastCall("share")->args[3]), "https://example.org/");
+}
+
+TEST_F(HostServices, AVideoMutesWhileItPlaysAndPaysHintsWhenWatched) {
+    withHost();
+    Game::setBGVolume(1);
+    Game::setEffectVolume(0.5);
+    host->raise("showVideoAd", "");
+    EXPECT_EQ(Game::getBGVolume(), 0);
+    EXPECT_EQ(Game::getEffectVolume(), 0);
+    host->raise("showVideoAd", "success");
+    EXPECT_EQ(Game::getBGVolume(), 1);
+    EXPECT_EQ(Game::getEffectVolume(), 0.5);
+    EXPECT_EQ(Game::getTips(), 6);
+    host->setOnline("video_reward", "2.9");
+    host->raise("showVideoAd", "start");
+    host->raise("showVideoAd", "success");
+    EXPECT_EQ(Game::getTips(), 8);
+    host->raise("showVideoAd", "start");
+    host->raise("showVideoAd", "error");
+    EXPECT_EQ(toast(), "未完整观看视频");
+    EXPECT_EQ(Game::getTips(), 8);
+    EXPECT_EQ(Game::getBGVolume(), 1);
+}
+
+TEST_F(HostServices, RecommendationsAreKeptOnlyWhenPushedOutsideReview) {
+    withHost();
+    host->setOnline("isPushGames", "true");
+    host->raise("recommends", R"({"data":[]})");
+    EXPECT_EQ(WugoSDKConfig::getRecommendData(), ""); // review not read yet: still true
+    host->setReview(false);
+    EXPECT_FALSE(WugoSDKConfig::getReview());
+    host->raise("recommends", R"({"data":[]})");
+    EXPECT_EQ(WugoSDKConfig::getRecommendData(), R"({"data":[]})");
+    host->setReview(true);
+    WugoSDKConfig::getReview();
+    host->raise("recommends", R"({"data":[1]})");
+    EXPECT_EQ(WugoSDKConfig::getRecommendData(), "");
+}
+
+TEST_F(HostServices, AFailingHostEndsEachCallSilentlyAndKeepsTheLastReviewFlag) {
+    withHost();
+    host->setReview(false);
+    EXPECT_FALSE(WugoSDKConfig::getReview());
+    for (const char* call : {"isReview", "getOnlineString", "getChannel", "showInterstitial", "share"})
+        host->setFailing(call, true);
+    EXPECT_FALSE(WugoSDKConfig::getReview()); // the stored value
+    EXPECT_EQ(WugoSDKConfig::getOnlineString("open_share", "false"), std::nullopt);
+    EXPECT_EQ(WugoSDKConfig::getChannel(), "tessa");
+    WugoSDKConfig::showAd();
+    WugoSDKConfig::share("wugo");
+}
+
+TEST(Logging, LinesAreTheValuesEachFollowedByASpaceAndTryKeepsGoing) {
+    std::vector<std::string> lines;
+    setLogListener([&](const std::string& line) { lines.push_back(line); });
+    log();
+    log("启动");
+    log("启动", 3, true, std::string("x"));
+    setLogListener(nullptr);
+    EXPECT_EQ(lines, (std::vector<std::string>{"", "启动 ", "启动 3 true x "}));
+    bool after = false;
+    Try::doFunc("test", [] { throw std::runtime_error("boom"); });
+    after = true;
+    EXPECT_TRUE(after);
+}
+
+} // namespace
