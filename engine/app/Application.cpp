@@ -38,6 +38,8 @@ Application::Application(const AppOptions& options) : _options(options) {
         createWindow();
     }
     RenderContext::setRenderer(_renderer);
+    // Headless frames draw pixels only for screenshots: pictures wait to be decoded until then.
+    RenderContext::setDeferredDecoding(_options.headless);
     _painter = std::make_unique<Painter>(_renderer);
     _viewport.canvasWidth = Viewport::canvasWidthFor(_screenW, _screenH);
     _stage = Stage::create(_viewport.canvasWidth, Viewport::CanvasHeight);

@@ -5,12 +5,15 @@
 #include <SDL.h>
 #include <SDL_image.h>
 #include <algorithm>
+#include <cstdio>
+#include <cstring>
 
 namespace engine {
 
 namespace {
 SDL_Renderer* gRenderer = nullptr;
 int gCustomBlending = -1; // unknown until asked
+bool gDeferredDecoding = false;
 
 std::vector<std::weak_ptr<TexturePage>>& pages() {
     static std::vector<std::weak_ptr<TexturePage>> p;
@@ -53,9 +56,13 @@ void RenderContext::deviceReset() {
     }
 }
 
+void RenderContext::setDeferredDecoding(bool on) { gDeferredDecoding = on; }
+bool RenderContext::deferredDecoding() { return gDeferredDecoding; }
+
 void RenderContext::uploadAll() {
     for (auto& w : pages()) {
-        if (auto p = w.lock()) p->texture();
+        // A page never decoded uploads when it is first drawn.
+        if (auto p = w.lock(); p && p->isDecoded()) p->texture();
     }
 }
 
@@ -96,6 +103,37 @@ std::shared_ptr<TexturePage> TexturePage::renderTarget(int width, int height) {
     return page;
 }
 
+std::shared_ptr<TexturePage> TexturePage::deferredFile(std::string path, int width, int height) {
+    std::shared_ptr<TexturePage> page(new TexturePage());
+    page->_path = std::move(path);
+    page->_width = width;
+    page->_height = height;
+    RenderContext::track(page);
+    return page;
+}
+
+void TexturePage::decode() {
+    const std::string path = std::move(_path);
+    _path.clear();
+    SDL_Surface* s = IMG_Load(path.c_str());
+    if (!s) {
+        engineLog("texture: cannot read " + path + ": " + IMG_GetError());
+        return;
+    }
+    _pixels = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_FreeSurface(s);
+    if (_pixels && (_pixels->w != _width || _pixels->h != _height)) {
+        engineLog("texture: " + path + " changed size since it was loaded");
+        SDL_FreeSurface(_pixels);
+        _pixels = nullptr;
+    }
+}
+
+SDL_Surface* TexturePage::pixels() {
+    if (!_path.empty()) decode();
+    return _pixels;
+}
+
 TexturePage::~TexturePage() {
     dropDeviceTextures();
     if (_pixels) SDL_FreeSurface(_pixels);
@@ -116,7 +154,7 @@ SDL_Texture* TexturePage::texture() {
             SDL_RenderClear(gRenderer);
             SDL_SetRenderTarget(gRenderer, old);
         }
-    } else if (_pixels) {
+    } else if (pixels()) {
         _texture = SDL_CreateTextureFromSurface(gRenderer, _pixels);
     }
     if (!_texture) {
@@ -129,7 +167,7 @@ SDL_Texture* TexturePage::texture() {
 }
 
 SDL_Texture* TexturePage::silhouette() {
-    if (_silhouette || !gRenderer || !_pixels) return _silhouette;
+    if (_silhouette || !gRenderer || !pixels()) return _silhouette;
     SDL_Surface* white = SDL_ConvertSurfaceFormat(_pixels, SDL_PIXELFORMAT_ARGB8888, 0);
     if (!white) return nullptr;
     SDL_LockSurface(white);
@@ -183,7 +221,31 @@ std::shared_ptr<Texture> Texture::fromSurface(SDL_Surface* surface, double scale
     return fromPage(TexturePage::fromSurface(surface), scale);
 }
 
+namespace {
+// The size in a PNG file's header, without decoding it; false when it is not a readable PNG.
+bool pngSize(const std::string& path, int& width, int& height) {
+    unsigned char head[24];
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return false;
+    const bool read = std::fread(head, 1, sizeof head, f) == sizeof head;
+    std::fclose(f);
+    static const unsigned char signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    if (!read || std::memcmp(head, signature, 8) != 0 || std::memcmp(head + 12, "IHDR", 4) != 0) return false;
+    auto be = [&](int at) {
+        return (static_cast<std::uint32_t>(head[at]) << 24) | (static_cast<std::uint32_t>(head[at + 1]) << 16) |
+               (static_cast<std::uint32_t>(head[at + 2]) << 8) | static_cast<std::uint32_t>(head[at + 3]);
+    };
+    const std::uint32_t w = be(16), h = be(20);
+    if (w == 0 || h == 0 || w > 16384 || h > 16384) return false;
+    width = static_cast<int>(w);
+    height = static_cast<int>(h);
+    return true;
+}
+} // namespace
+
 std::shared_ptr<Texture> Texture::fromFile(const std::string& path, double scale) {
+    int w = 0, h = 0;
+    if (gDeferredDecoding && pngSize(path, w, h)) return fromPage(TexturePage::deferredFile(path, w, h), scale);
     SDL_Surface* s = IMG_Load(path.c_str());
     if (!s) {
         engineLog("texture: cannot read " + path + ": " + IMG_GetError());

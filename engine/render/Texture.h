@@ -21,6 +21,8 @@ public:
     static std::shared_ptr<TexturePage> fromSurface(SDL_Surface* surface);
     // A texture the renderer can draw into; its pixels are not kept.
     static std::shared_ptr<TexturePage> renderTarget(int width, int height);
+    // A PNG file of that size, decoded the first time its pixels or texture are needed.
+    static std::shared_ptr<TexturePage> deferredFile(std::string path, int width, int height);
     ~TexturePage();
     TexturePage(const TexturePage&) = delete;
     TexturePage& operator=(const TexturePage&) = delete;
@@ -28,7 +30,10 @@ public:
     int width() const { return _width; }
     int height() const { return _height; }
     bool isRenderTarget() const { return _target; }
-    SDL_Surface* pixels() const { return _pixels; }
+    // Null for a render target, and for a file that cannot be decoded (logged).
+    SDL_Surface* pixels();
+    // False while a deferred file is still undecoded.
+    bool isDecoded() const { return _path.empty(); }
 
     // The texture for the current renderer, uploaded on first use (and again after a reset).
     SDL_Texture* texture();
@@ -43,6 +48,8 @@ public:
 
 private:
     TexturePage() = default;
+    void decode();
+    std::string _path; // a deferred file not decoded yet
     SDL_Surface* _pixels = nullptr;
     SDL_Texture* _texture = nullptr;
     SDL_Texture* _silhouette = nullptr;
@@ -100,6 +107,10 @@ public:
     static void uploadAll();
     static void track(const std::shared_ptr<TexturePage>& page);
     static std::size_t livePages();
+    // When on, PNG files are decoded when first drawn rather than when loaded (headless runs,
+    // which draw pixels only for screenshots). Sizes come from the file's header either way.
+    static void setDeferredDecoding(bool on);
+    static bool deferredDecoding();
 };
 
 } // namespace engine

@@ -226,6 +226,28 @@ TEST_F(LargeRenderTest, FullScreenPicturesKeepTheirTextureAndMeetWithoutSeams) {
         EXPECT_NE(pixel(x, 500).g, 255) << "a gap at column " << x;
 }
 
+TEST_F(RenderTest, DeferredPicturesKnowTheirSizeAndDecodeWhenFirstDrawn) {
+    const std::string path = ::testing::TempDir() + "render_test_deferred.png";
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 30, 20, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_FillRect(s, nullptr, 0xFF00FF00);
+    ASSERT_EQ(IMG_SavePNG(s, path.c_str()), 0);
+    SDL_FreeSurface(s);
+    RenderContext::setDeferredDecoding(true);
+    auto texture = Texture::fromFile(path, 2);
+    auto missing = Texture::fromFile(path + ".none", 2);
+    RenderContext::setDeferredDecoding(false);
+    ASSERT_TRUE(texture);
+    EXPECT_FALSE(missing); // not a PNG there: read at once, and logged
+    EXPECT_FALSE(texture->page()->isDecoded());
+    EXPECT_DOUBLE_EQ(texture->width(), 15);
+    EXPECT_DOUBLE_EQ(texture->height(), 10);
+    stage->addChild(imageAt(texture, 10, 10));
+    paint(0x000000);
+    EXPECT_TRUE(texture->page()->isDecoded());
+    expectColor(pixel(15, 15), 0, 255, 0, 0, "the decoded picture");
+    std::remove(path.c_str());
+}
+
 TEST_F(RenderTest, ScreenshotWritesTheTargetAsPng) {
     auto quad = Quad::create(10, 10, 0xFF8000);
     quad->setPosition(5, 5);
