@@ -2,6 +2,7 @@
 
 #include "engine/app/Application.h"
 #include "engine/app/HeadlessDriver.h"
+#include "engine/display/TextField.h"
 #include "game/Game.h"
 #include "game/LevelRef.h"
 #include "game/Screens.h"
@@ -54,6 +55,8 @@ Json stateOf() {
     }
     s["open"] = open;
     s["history"] = history();
+    s["lossTimes"] = Game::store() ? Game::readInt("lossTimes") : 0;
+    s["curtainText"] = Game::cloud() ? Game::cloud()->text() : "";
     return s;
 }
 
@@ -140,6 +143,13 @@ void addGameToDriver(HeadlessDriver& driver, const std::shared_ptr<ScriptedHostC
     driver.addCondition("hidden", [&driver](const std::string& name) {
         auto* object = driver.find(name, true);
         return object && !driver.find(name);
+    });
+    // text=NAME:TEXT: the topmost visible object named NAME is a text field showing TEXT.
+    driver.addCondition("text", [&driver](const std::string& value) {
+        const auto colon = value.find(':');
+        if (colon == std::string::npos) throw Failure("usage: text=NAME:TEXT");
+        auto* field = dynamic_cast<TextField*>(driver.find(value.substr(0, colon)));
+        return field && field->text() == value.substr(colon + 1);
     });
     driver.addCondition("gone", [&driver](const std::string& name) { return driver.find(name, true) == nullptr; });
     driver.addCommand("contextloss", [&driver](const HeadlessDriver::Args&) { driver.app().simulateContextLoss(); });
