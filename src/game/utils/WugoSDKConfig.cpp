@@ -43,6 +43,11 @@ void WugoSDKConfig::onInit() {
     });
 }
 
+WugoSDK& WugoSDKConfig::bridge() {
+    if (!wugosdk) throw HostError("no host");
+    return *wugosdk;
+}
+
 void WugoSDKConfig::end() {
     wugosdk.reset();
     WugoSDK::closeContext();
@@ -62,18 +67,17 @@ void WugoSDKConfig::onRecommends(const std::string& data) {
 }
 
 void WugoSDKConfig::showAd() {
-    Try::doFunc("show ad", [] { wugosdk->showAd(); });
+    Try::doFunc("show ad", [] { bridge().showAd(); });
 }
 
 void WugoSDKConfig::showVideo() {
-    Try::doFunc("show video", [] { wugosdk->showVideoAd(); });
+    Try::doFunc("show video", [] { bridge().showVideoAd(); });
 }
 
 std::optional<std::string> WugoSDKConfig::getOnlineString(const std::string& key, const std::string& defaultData) {
     std::optional<std::string> value;
     Try::doFunc("get online string", [&] {
-        if (!wugosdk) throw HostError("no host");
-        value = wugosdk->getOnlineString(key, defaultData);
+        value = bridge().getOnlineString(key, defaultData);
     });
     return value;
 }
@@ -101,15 +105,13 @@ bool WugoSDKConfig::isMultipleOf(const std::string& key, const std::string& defa
 
 bool WugoSDKConfig::getReview() {
     Try::doFunc("get review", [] {
-        if (!wugosdk) throw HostError("no host");
-        _isReview = wugosdk->isReview();
+        _isReview = bridge().isReview();
     });
     return _isReview;
 }
 
 std::optional<std::string> WugoSDKConfig::getRecommendData() {
-    if (!wugosdk) throw HostError("no host");
-    wugosdk->log("推荐墙数据 " + _recommandData.value_or("null"));
+    bridge().log("推荐墙数据 " + _recommandData.value_or("null"));
     return _recommandData;
 }
 
@@ -123,7 +125,7 @@ std::string WugoSDKConfig::getChannel() {
 
 void WugoSDKConfig::share(const std::string& shareState) {
     Try::doFunc("share", [&] {
-        Try::doFunc("share fb", [] { wugosdk->doExtendsFunc({"com.tessaloom.libfbshare.SDKFBShare", "fbShare"}); });
+        Try::doFunc("share fb", [] { bridge().doExtendsFunc({"com.tessaloom.libfbshare.SDKFBShare", "fbShare"}); });
         std::string text, title;
         auto levelData = [](const std::string& attribute) {
             auto level = Game::currentLevel();
@@ -141,44 +143,43 @@ void WugoSDKConfig::share(const std::string& shareState) {
             title = getOnlineString("shareTitle", CONFIG::SHARE_TITLE).value_or(std::string());
         }
         std::string link = getOnlineString("sharePath", CONFIG::SHARE_URL).value_or(std::string());
-        if (!wugosdk) throw HostError("no host");
-        wugosdk->share(text, title, CONFIG::SHARE_ICON_URL, link, CONFIG::PKG);
+        bridge().share(text, title, CONFIG::SHARE_ICON_URL, link, CONFIG::PKG);
     });
 }
 
 void WugoSDKConfig::openMoreGames() {
-    Try::doFunc("open more games", [] { wugosdk->moreGame(); });
+    Try::doFunc("open more games", [] { bridge().moreGame(); });
 }
 
 void WugoSDKConfig::feedback() {
-    Try::doFunc("feedback", [] { wugosdk->feedback(); });
+    Try::doFunc("feedback", [] { bridge().feedback(); });
 }
 
 void WugoSDKConfig::goComment(bool) {}
 
 void WugoSDKConfig::showBanner(const std::string& pos) {
     Try::doFunc("show banner", [&] {
-        if (pos == "Bottom") wugosdk->showBannerFromBottom();
-        else if (pos == "Top") wugosdk->showBannerFromTop();
+        if (pos == "Bottom") bridge().showBannerFromBottom();
+        else if (pos == "Top") bridge().showBannerFromTop();
     });
 }
 
 void WugoSDKConfig::gameWin(const std::string& level) {
-    Try::doFunc("game win", [&] { wugosdk->gameWin(level); });
+    Try::doFunc("game win", [&] { bridge().gameWin(level); });
 }
 
 void WugoSDKConfig::gameOver(const std::string& level) {
-    Try::doFunc("game over", [&] { wugosdk->gameOver(level); });
+    Try::doFunc("game over", [&] { bridge().gameOver(level); });
 }
 
 void WugoSDKConfig::pause() {
-    Try::doFunc("game pause", [] { wugosdk->pause(); });
+    Try::doFunc("game pause", [] { bridge().pause(); });
 }
 
 void WugoSDKConfig::openRaiders(const std::string& path) {
     Try::doFunc("openRaiders", [&] {
-        wugosdk->log("我要打开攻略好吗");
-        wugosdk->openWebPage(path);
+        bridge().log("我要打开攻略好吗");
+        bridge().openWebPage(path);
     });
 }
 

@@ -45,6 +45,8 @@ public:
     static bool isReviewFlag() { return _isReview; }
 
 private:
+    // The bridge object; throws HostError without a host (every caller is guarded).
+    static WugoSDK& bridge();
     static void onRecommends(const std::string& data);
     static void restoreVolumes();
 
