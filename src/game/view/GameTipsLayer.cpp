@@ -5,6 +5,8 @@
 #include "game/LevelRef.h"
 #include "game/utils/WugoSDKConfig.h"
 
+#include <map>
+
 namespace wugo {
 
 using namespace engine;
@@ -14,10 +16,21 @@ int currentIndex() {
     auto level = Game::currentLevel();
     return level ? Game::getLevelIndex(level->levelTag()) : -1;
 }
+
+// Hints bought in a level outside the catalogue (the development level), which has no slot in
+// the stored array: they count for this run, so coins are never spent for nothing.
+std::map<std::string, int>& unsavedCounts() {
+    static std::map<std::string, int> counts;
+    return counts;
+}
 } // namespace
 
 int GameTipsLayer::unlockedCount() {
     const int index = currentIndex();
+    if (index < 0) {
+        auto level = Game::currentLevel();
+        return level ? unsavedCounts()[level->levelTag()] : 0;
+    }
     auto state = Game::read("tipsUnlockState");
     if (index < 0 || !state || !state->isIntArray()) return 0;
     const auto& counts = state->intArray();
@@ -93,6 +106,8 @@ void GameTipsLayer::onTriggered(const std::string& button) {
             if (counts.size() <= static_cast<std::size_t>(index)) counts.resize(static_cast<std::size_t>(index) + 1, 0);
             counts[static_cast<std::size_t>(index)] = unlockedCount() + 1;
             Game::save("tipsUnlockState", counts);
+        } else if (auto level = Game::currentLevel()) {
+            unsavedCounts()[level->levelTag()] += 1;
         }
         updateBtn();
     } else if (button == "share") {
