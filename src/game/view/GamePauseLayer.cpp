@@ -29,7 +29,8 @@ void GamePauseLayer::updateBtn() {
 
 void GamePauseLayer::onTriggered(const std::string& button) {
     log(button);
-    if (button == "back") {
+    // The panel's corner cross resumes too, as `back` does.
+    if (button == "back" || button == "close") {
         scheduler().setTimeScale(1);
         closePanel();
     } else if (button == "home") {
