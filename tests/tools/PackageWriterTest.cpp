@@ -34,6 +34,16 @@ TEST(PackageWriterTest, ANewBuildReplacesTheWholeFolder) {
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "two");
 }
 
+TEST(PackageWriterTest, FilesOtherStepsPutIntoTheFolderStay) {
+    TempFolder out;
+    PackageWriter::write(out.path(), "Lib", {{"Lib.xml", bytes("one")}, {"tips.xml", bytes("t")}});
+    out.write("Lib/sound/ding.ogg", "ogg"); // the sound compiler's
+    PackageWriter::write(out.path(), "Lib", {{"Lib.xml", bytes("two")}});
+    // The level's sounds survive a new build of its library; its own old tables do not.
+    EXPECT_EQ(listing(out.path()),
+              (std::vector<std::string>{"Lib", "Lib/Lib.xml", "Lib/sound", "Lib/sound/ding.ogg"}));
+}
+
 TEST(PackageWriterTest, AFailedWriteKeepsTheOldFolderAndLeavesNothingElse) {
     TempFolder out;
     PackageWriter::write(out.path(), "Lib", {{"Lib.xml", bytes("old")}});

@@ -26,6 +26,20 @@ void removeQuietly(const fs::path& path) {
     fs::remove_all(path, ignored);
 }
 
+// What another step of the build put into a library's folder (the level's sounds under sound/)
+// moves on into the new folder; the library's own files are the new ones only.
+void keepForeignFiles(const fs::path& retired, const fs::path& target, const std::string& name) {
+    std::error_code ec;
+    if (!fs::exists(retired, ec)) return;
+    for (const auto& entry : fs::directory_iterator(retired, ec)) {
+        const std::string file = entry.path().filename().string();
+        const bool own = file == "big_images" || file == "sound.xml" || file == "tips.xml" ||
+                         file == name + ".xml" || file == name + ".png" || file == name + ".bytes";
+        if (own || fs::exists(target / file)) continue;
+        fs::rename(entry.path(), target / file, ec);
+    }
+}
+
 } // namespace
 
 void PackageWriter::write(const fs::path& outDir, const std::string& name, const PackageFiles& files) {
@@ -48,6 +62,7 @@ void PackageWriter::write(const fs::path& outDir, const std::string& name, const
         }
         if (fs::exists(target)) fs::rename(target, retired);
         fs::rename(staging, target);
+        keepForeignFiles(retired, target, name);
     } catch (const fs::filesystem_error& e) {
         removeQuietly(staging);
         if (!fs::exists(target) && fs::exists(retired)) fs::rename(retired, target, ec);
