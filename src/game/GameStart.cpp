@@ -1,5 +1,6 @@
 #include "game/GameStart.h"
 
+#include "engine/assets/SymbolRequirements.h"
 #include "Log.h"
 #include "engine/display/Quad.h"
 #include "game/DebugMessage.h"
@@ -12,6 +13,13 @@
 #include <stdexcept>
 
 namespace wugo {
+
+namespace {
+// What this code looks up in the art.
+const engine::SymbolRequirements kNeeds("CommonMenu", {
+    {.symbol = "mc_home", .children = {"playBtn", "setting", "idea", "feedback", "moreGame", "portal"}},
+});
+} // namespace
 
 using namespace engine;
 

@@ -1,5 +1,6 @@
 #include "game/LevelRef.h"
 
+#include "engine/assets/SymbolRequirements.h"
 #include "Log.h"
 #include "engine/app/Application.h"
 #include "engine/assets/AssetStore.h"
@@ -18,6 +19,16 @@
 #include <cmath>
 
 namespace wugo {
+
+namespace {
+// What this code looks up in the art.
+const engine::SymbolRequirements kNeeds("LevelCommonMenu", {
+    {.symbol = "mc_Dialog", .labels = {"blue", "green", "orange"}, .children = {"word", "blue_box", "green_box", "orange_box"}},
+    {.symbol = "img_manDie"}, {.symbol = "img_left"}, {.symbol = "img_right"}, {.symbol = "img_bgGreen"},
+    {.symbol = "img_bgYellow"}, {.symbol = "mc_boom"}, {.symbol = "mc_fight"}, {.symbol = "mc_yanwu", .minFrames = 35},
+    {.symbol = "img_b1"}, {.symbol = "img_could1"}, {.symbol = "img_could2"},
+});
+} // namespace
 
 using namespace engine;
 

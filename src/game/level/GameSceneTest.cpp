@@ -1,10 +1,19 @@
 #include "game/level/GameSceneTest.h"
 
+#include "engine/assets/SymbolRequirements.h"
 #include "engine/display/TouchEvent.h"
 
 namespace wugo {
 
 using namespace engine;
+
+namespace {
+// What this level looks up in its art.
+const SymbolRequirements kNeeds("GameSceneTest", {
+    {.symbol = "spr_game", .children = {"lele", "cheer", "star", "bomb", "box"}},
+    {.symbol = "mc_cheer", .labels = {"idle", "play"}, .minFrames = 20},
+});
+} // namespace
 
 GameSceneTest::GameSceneTest()
     : LevelRef(CLASS_NAME, {"GameSceneTest/sound.xml", "GameSceneTest/tips.xml", "GameSceneTest/sound/ding.mp3",

@@ -1,11 +1,19 @@
 #include "game/utils/GameLoadingEffect.h"
 
+#include "engine/assets/SymbolRequirements.h"
 #include "Log.h"
 #include "game/Game.h"
 
 #include <cmath>
 
 namespace wugo {
+
+namespace {
+// What this code looks up in the art.
+const engine::SymbolRequirements kNeeds("CommonMenu", {
+    {.symbol = "mc_loading", .labels = {"open", "close"}, .children = {"loadTxt"}},
+});
+} // namespace
 
 using namespace engine;
 

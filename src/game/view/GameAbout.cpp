@@ -1,5 +1,6 @@
 #include "game/view/GameAbout.h"
 
+#include "engine/assets/SymbolRequirements.h"
 #include "Log.h"
 #include "engine/display/MovieClip.h"
 #include "game/Game.h"
@@ -7,6 +8,13 @@
 #include "game/utils/WugoSDKConfig.h"
 
 namespace wugo {
+
+namespace {
+// What this code looks up in the art.
+const engine::SymbolRequirements kNeeds("CommonMenu", {
+    {.symbol = "spr_about", .children = {"back", "list"}},
+});
+} // namespace
 
 using namespace engine;
 

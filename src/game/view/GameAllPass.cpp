@@ -1,5 +1,6 @@
 #include "game/view/GameAllPass.h"
 
+#include "engine/assets/SymbolRequirements.h"
 #include "engine/display/MovieClip.h"
 #include "engine/display/Quad.h"
 #include "engine/display/TextField.h"
@@ -10,6 +11,13 @@
 #include <cmath>
 
 namespace wugo {
+
+namespace {
+// What this code looks up in the art.
+const engine::SymbolRequirements kNeeds("CommonShop", {
+    {.symbol = "spr_allPass", .children = {"seal", "lossTimes", "time", "minute", "home", "share", "more"}},
+});
+} // namespace
 
 using namespace engine;
 

@@ -1,8 +1,16 @@
 #include "game/view/GameLockTips.h"
 
+#include "engine/assets/SymbolRequirements.h"
 #include "engine/display/TextField.h"
 
 namespace wugo {
+
+namespace {
+// What this code looks up in the art.
+const engine::SymbolRequirements kNeeds("CommonShop", {
+    {.symbol = "spr_unpass", .children = {"content", "close", "sure"}},
+});
+} // namespace
 
 void GameLockTips::onInit() {
     if (auto main = openPanel("spr_unpass")) {

@@ -1,5 +1,6 @@
 #include "game/view/GameOverLayer.h"
 
+#include "engine/assets/SymbolRequirements.h"
 #include "Log.h"
 #include "engine/display/TextField.h"
 #include "game/Game.h"
@@ -7,6 +8,14 @@
 #include "game/utils/WugoSDKConfig.h"
 
 namespace wugo {
+
+namespace {
+// What this code looks up in the art.
+const engine::SymbolRequirements kNeeds("CommonShop", {
+    {.symbol = "spr_failure", .children = {"overText", "menu", "f5", "next", "help"}},
+    {.symbol = "spr_win", .children = {"overText", "menu", "f5", "next", "showoff"}},
+});
+} // namespace
 
 using namespace engine;
 

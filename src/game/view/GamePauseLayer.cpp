@@ -1,5 +1,6 @@
 #include "game/view/GamePauseLayer.h"
 
+#include "engine/assets/SymbolRequirements.h"
 #include "Log.h"
 #include "engine/app/Application.h"
 #include "game/Game.h"
@@ -8,6 +9,13 @@
 #include "game/utils/WugoSDKConfig.h"
 
 namespace wugo {
+
+namespace {
+// What this code looks up in the art.
+const engine::SymbolRequirements kNeeds("CommonShop", {
+    {.symbol = "spr_pause", .children = {"back", "home", "f5", "music_close", "music_open"}},
+});
+} // namespace
 
 void GamePauseLayer::onInit() {
     // Time stops only once the panel is in, and only while it is still open: closing it during

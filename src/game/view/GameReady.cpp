@@ -1,5 +1,6 @@
 #include "game/view/GameReady.h"
 
+#include "engine/assets/SymbolRequirements.h"
 #include "Log.h"
 #include "engine/display/Image.h"
 #include "engine/display/TextField.h"
@@ -7,6 +8,13 @@
 #include "game/Screens.h"
 
 namespace wugo {
+
+namespace {
+// What this code looks up in the art.
+const engine::SymbolRequirements kNeeds("CommonMenu", {
+    {.symbol = "spr_proload", .children = {"back", "levelName", "message", "zuozhe"}},
+});
+} // namespace
 
 using namespace engine;
 

@@ -1,5 +1,6 @@
 #include "game/view/GameSelect.h"
 
+#include "engine/assets/SymbolRequirements.h"
 #include "Log.h"
 #include "engine/assets/AssetStore.h"
 #include "engine/display/Quad.h"
@@ -14,6 +15,14 @@
 #include <set>
 
 namespace wugo {
+
+namespace {
+// What this code looks up in the art.
+const engine::SymbolRequirements kNeeds("CommonMenu", {
+    {.symbol = "spr_level", .children = {"back", "shequ", "weChatLogo"}},
+    {.symbol = "spr_selectCell", .children = {"bg", "lock", "levelName", "levelNum"}},
+});
+} // namespace
 
 using namespace engine;
 

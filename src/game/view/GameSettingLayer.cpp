@@ -1,10 +1,18 @@
 #include "game/view/GameSettingLayer.h"
 
+#include "engine/assets/SymbolRequirements.h"
 #include "game/Game.h"
 #include "game/view/GameAbout.h"
 #include "game/utils/WugoSDKConfig.h"
 
 namespace wugo {
+
+namespace {
+// What this code looks up in the art.
+const engine::SymbolRequirements kNeeds("CommonShop", {
+    {.symbol = "spr_setting_web", .children = {"close", "about", "dianping", "tousu", "music_close", "music_open"}},
+});
+} // namespace
 
 void GameSettingLayer::onInit() {
     openPanel("spr_setting_web");

@@ -1,5 +1,6 @@
 #include "game/view/GameState.h"
 
+#include "engine/assets/SymbolRequirements.h"
 #include "Log.h"
 #include "game/Game.h"
 #include "game/LevelRef.h"
@@ -8,6 +9,13 @@
 #include "game/utils/WugoSDKConfig.h"
 
 namespace wugo {
+
+namespace {
+// What this code looks up in the art.
+const engine::SymbolRequirements kNeeds("LevelCommonMenu", {
+    {.symbol = "spr_state", .children = {"skip", "pause", "strategy", "tips", "gold"}},
+});
+} // namespace
 
 using namespace engine;
 

@@ -1,5 +1,6 @@
 #include "game/view/GameTipsLayer.h"
 
+#include "engine/assets/SymbolRequirements.h"
 #include "engine/display/TextField.h"
 #include "game/Game.h"
 #include "game/LevelRef.h"
@@ -8,6 +9,13 @@
 #include <map>
 
 namespace wugo {
+
+namespace {
+// What this code looks up in the art.
+const engine::SymbolRequirements kNeeds("CommonShop", {
+    {.symbol = "spr_tipsLayer", .children = {"tips1", "tips2", "tips3", "tips_select1", "tips_select2", "tips_select3", "tipsWord1", "tipsWord2", "tipsWord3", "lock2", "lock3", "tipsWord", "buyTxt", "buy", "share", "close"}},
+});
+} // namespace
 
 using namespace engine;
 
