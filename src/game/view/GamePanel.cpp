@@ -38,6 +38,23 @@ void GamePanel::listenToButtons() {
     if (_main) _main->addEventListener(EventType::Triggered, [this](Event& e) { onTriggered(e.data()); });
 }
 
+void GamePanel::updateSoundButtons() {
+    if (!_main) return;
+    const bool off = Game::getBGVolume() == 0;
+    if (auto b = _main->getChildByName("music_close")) b->setVisible(off);
+    if (auto b = _main->getChildByName("music_open")) b->setVisible(!off);
+}
+
+bool GamePanel::onSoundButton(const std::string& button) {
+    if (button != "music_close" && button != "music_open") return false;
+    // music_close stands for sound being off: pressing it turns sound on.
+    const double volume = button == "music_close" ? 1 : 0;
+    Game::setBGVolume(volume);
+    Game::setEffectVolume(volume);
+    updateSoundButtons();
+    return true;
+}
+
 void GamePanel::closePanel() {
     _closing = true;
     if (_main) animate(_main, 0.5, {{"y", -1500}}, "easeOut");

@@ -22,6 +22,11 @@ protected:
 
     // Subscribes onTriggered to the buttons of "main".
     void listenToButtons();
+    // The sound switch of a panel: `music_close` shows while the music volume is 0 (sound is
+    // off), `music_open` otherwise.
+    void updateSoundButtons();
+    // Handles a press of either switch button (both volumes to 1 or to 0); false for others.
+    bool onSoundButton(const std::string& button);
     virtual void onTriggered(const std::string& button) { (void)button; }
 
     std::shared_ptr<engine::Quad> _dim;

@@ -24,15 +24,8 @@ void GamePauseLayer::onInit() {
         if (!isClosing() && isOnStage()) scheduler().setTimeScale(0);
     });
     if (auto level = Game::currentLevel()) level->pause();
-    updateBtn();
+    updateSoundButtons();
     listenToButtons();
-}
-
-void GamePauseLayer::updateBtn() {
-    if (!_main) return;
-    const bool off = Game::getBGVolume() == 0;
-    if (auto b = _main->getChildByName("music_close")) b->setVisible(off);
-    if (auto b = _main->getChildByName("music_open")) b->setVisible(!off);
 }
 
 void GamePauseLayer::onTriggered(const std::string& button) {
@@ -52,11 +45,8 @@ void GamePauseLayer::onTriggered(const std::string& button) {
     } else if (button == "f5") {
         scheduler().setTimeScale(1);
         Game::reset();
-    } else if (button == "music_close" || button == "music_open") {
-        const double volume = button == "music_close" ? 1 : 0;
-        Game::setBGVolume(volume);
-        Game::setEffectVolume(volume);
-        updateBtn();
+    } else {
+        onSoundButton(button);
     }
 }
 

@@ -10,7 +10,6 @@ public:
     static constexpr const char* CLASS_NAME = "GamePauseLayer";
     std::string className() const override { return CLASS_NAME; }
     void onInit() override;
-    void updateBtn();
     // Presses of `home` counted for the advertisement frequency, per panel.
     double backToHomeTimes = 0;
 

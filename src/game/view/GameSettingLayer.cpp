@@ -16,15 +16,8 @@ const engine::SymbolRequirements kNeeds("CommonShop", {
 
 void GameSettingLayer::onInit() {
     openPanel("spr_setting_web");
-    updateBtn();
+    updateSoundButtons();
     listenToButtons();
-}
-
-void GameSettingLayer::updateBtn() {
-    if (!_main) return;
-    const bool off = Game::getBGVolume() == 0;
-    if (auto b = _main->getChildByName("music_close")) b->setVisible(off);
-    if (auto b = _main->getChildByName("music_open")) b->setVisible(!off);
 }
 
 void GameSettingLayer::onTriggered(const std::string& button) {
@@ -36,12 +29,8 @@ void GameSettingLayer::onTriggered(const std::string& button) {
         WugoSDKConfig::goComment();
     } else if (button == "tousu") {
         WugoSDKConfig::feedback();
-    } else if (button == "music_close" || button == "music_open") {
-        // music_close stands for sound being off: pressing it turns sound on.
-        const double volume = button == "music_close" ? 1 : 0;
-        Game::setBGVolume(volume);
-        Game::setEffectVolume(volume);
-        updateBtn();
+    } else {
+        onSoundButton(button);
     }
 }
 

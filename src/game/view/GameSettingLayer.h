@@ -9,8 +9,6 @@ public:
     static constexpr const char* CLASS_NAME = "GameSettingLayer";
     std::string className() const override { return CLASS_NAME; }
     void onInit() override;
-    // Shows the music button that matches the stored music volume.
-    void updateBtn();
 
 protected:
     void onTriggered(const std::string& button) override;
