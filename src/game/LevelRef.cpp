@@ -3,6 +3,7 @@
 #include "engine/assets/SymbolRequirements.h"
 #include "Log.h"
 #include "engine/app/Application.h"
+#include "engine/app/HeadlessDriver.h"
 #include "engine/assets/AssetStore.h"
 #include "engine/audio/AudioEvents.h"
 #include "engine/audio/AudioSystem.h"
@@ -166,6 +167,7 @@ void LevelRef::gameOver(const std::string& caption) {
     if (!_gameState.empty() || _left) return;
     _gameState = "gameOver";
     _gameMessage = caption;
+    reportOutcome();
     WugoSDKConfig::gameOver(_levelTag);
     ++loseTimes;
     double hz = WugoSDKConfig::getOnlineNumber("loseHz", "3");
@@ -180,6 +182,7 @@ void LevelRef::gameWin(const std::string& caption) {
     if (!_gameState.empty() || _left) return;
     _gameState = "gameWin";
     _gameMessage = caption;
+    reportOutcome();
     WugoSDKConfig::gameWin(_levelTag);
     const int i = Game::getLevelIndex(_levelTag);
     if (i + 1 < LevelTotal) {
@@ -191,6 +194,11 @@ void LevelRef::gameWin(const std::string& caption) {
         }
         if (next) Game::unlock(*next);
     }
+}
+
+void LevelRef::reportOutcome() const {
+    if (auto* driver = HeadlessDriver::active())
+        driver->emit({{"ev", "outcome"}, {"level", _levelTag}, {"state", _gameState}, {"caption", _gameMessage}});
 }
 
 void LevelRef::dispatchOutcome() {

@@ -141,6 +141,8 @@ private:
     void loadCommonSounds();
     void state();
     void dispatchOutcome();
+    // Tells the headless driver, when there is one, what was recorded.
+    void reportOutcome() const;
     void showResult(const std::string& tag);
     void runFrameScripts();
     void runAutoDepth();

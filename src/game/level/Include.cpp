@@ -2,6 +2,7 @@
 
 #include "Log.h"
 #include "game/LevelRef.h"
+#include "game/level/GameScenePrecog.h"
 #include "game/level/GameSceneTest.h"
 
 #include <algorithm>
@@ -19,6 +20,7 @@ template <class T> Include::Entry entry() {
 const std::vector<Include::Entry>& Include::CLASS() {
     // One line per level class; a level joins the game by being listed here.
     static const std::vector<Entry> classes = {
+        entry<GameScenePrecog>(),
         entry<GameSceneTest>(),
     };
     return classes;
