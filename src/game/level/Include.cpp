@@ -2,6 +2,7 @@
 
 #include "Log.h"
 #include "game/LevelRef.h"
+#include "game/level/GameSceneHorse.h"
 #include "game/level/GameScenePrecog.h"
 #include "game/level/GameSceneTest.h"
 
@@ -20,6 +21,7 @@ template <class T> Include::Entry entry() {
 const std::vector<Include::Entry>& Include::CLASS() {
     // One line per level class; a level joins the game by being listed here.
     static const std::vector<Entry> classes = {
+        entry<GameSceneHorse>(),
         entry<GameScenePrecog>(),
         entry<GameSceneTest>(),
     };
