@@ -2,6 +2,7 @@
 
 #include "engine/app/Application.h"
 #include "engine/app/HeadlessDriver.h"
+#include "engine/display/Stage.h"
 #include "engine/display/TextField.h"
 #include "game/Game.h"
 #include "game/LevelRef.h"
@@ -152,6 +153,13 @@ void addGameToDriver(HeadlessDriver& driver, const std::shared_ptr<ScriptedHostC
         return field && field->text() == value.substr(colon + 1);
     });
     driver.addCondition("gone", [&driver](const std::string& name) { return driver.find(name, true) == nullptr; });
+    // column on: x coordinates of tapat, swipe and touch count from the left edge of the middle
+    // 447 units (what a 9:16 phone shows of a level), so one script plays on every screen.
+    driver.addCommand("column", [&driver](const HeadlessDriver::Args& a) {
+        if (a.size() != 1 || (a[0] != "on" && a[0] != "off")) throw Failure("usage: column on|off");
+        const double width = driver.app().stage().stageWidth();
+        driver.setXOrigin(a[0] == "on" ? (width - 447) / 2 : 0);
+    });
     driver.addCommand("contextloss", [&driver](const HeadlessDriver::Args&) { driver.app().simulateContextLoss(); });
     driver.addCondition("hostcall", [host](const std::string& name) {
         if (!host) return false;

@@ -223,7 +223,7 @@ void HeadlessDriver::registerEngineCommands() {
         runFrames(1);
     });
     addCommand("tapat", [this](const Args& a) {
-        Point p{a.number(0), a.number(1)};
+        Point p{a.number(0) + _xOrigin, a.number(1)};
         _app->queueTouch(0, TouchPhase::Began, p.x, p.y);
         runFrames(1);
         _app->queueTouch(0, TouchPhase::Ended, p.x, p.y);
@@ -239,7 +239,7 @@ void HeadlessDriver::registerEngineCommands() {
         stroke(from, pointOf(a[1]), a.size() > 2 ? a.integer(2) : kDefaultStrokeFrames);
     });
     addCommand("swipe", [this](const Args& a) {
-        stroke({a.number(0), a.number(1)}, {a.number(2), a.number(3)},
+        stroke({a.number(0) + _xOrigin, a.number(1)}, {a.number(2) + _xOrigin, a.number(3)},
                a.size() > 4 ? a.integer(4) : kDefaultStrokeFrames);
     });
     addCommand("touch", [this](const Args& a) {
@@ -247,7 +247,7 @@ void HeadlessDriver::registerEngineCommands() {
             {"began", TouchPhase::Began}, {"moved", TouchPhase::Moved}, {"ended", TouchPhase::Ended}};
         auto it = phases.find(a[0]);
         if (it == phases.end()) throw Failure("touch phase is began, moved or ended, not " + a[0]);
-        _app->queueTouch(a.size() > 3 ? a.integer(3) : 0, it->second, a.number(1), a.number(2));
+        _app->queueTouch(a.size() > 3 ? a.integer(3) : 0, it->second, a.number(1) + _xOrigin, a.number(2));
     });
     addCommand("pinch", [this](const Args& a) {
         Point c = pointOf(a[0]);

@@ -63,6 +63,9 @@ public:
     void execute(const std::string& line);
 
     Application& app() { return *_app; }
+    // Added to the x of every coordinate a command is given (`tapat`, `swipe`, `touch`); 0 unless
+    // the program moves the origin (to the left edge of a centred column, say).
+    void setXOrigin(double x) { _xOrigin = x; }
     // Ends the application as a player closing it would, and makes a new one.
     void restartApplication();
     void runFrames(int n);
@@ -91,6 +94,7 @@ private:
     std::map<std::string, Condition> _conditions;
     std::function<Json()> _state;
     std::uint64_t _frames = 0;
+    double _xOrigin = 0;
     bool _quit = false;
 };
 

@@ -3,6 +3,7 @@
 #include "Log.h"
 #include "game/LevelRef.h"
 #include "game/level/GameSceneHorse.h"
+#include "game/level/GameSceneMosquitoes.h"
 #include "game/level/GameScenePrecog.h"
 #include "game/level/GameSceneTest.h"
 
@@ -23,6 +24,7 @@ const std::vector<Include::Entry>& Include::CLASS() {
     static const std::vector<Entry> classes = {
         entry<GameSceneHorse>(),
         entry<GameScenePrecog>(),
+        entry<GameSceneMosquitoes>(),
         entry<GameSceneTest>(),
     };
     return classes;
