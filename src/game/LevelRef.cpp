@@ -306,6 +306,14 @@ std::shared_ptr<Image> LevelRef::createCommonImg(const std::string& name) {
     return createImage("img_" + bare);
 }
 
+std::shared_ptr<Image> LevelRef::addBackground(const std::string& name) {
+    auto bg = createCommonImg(name);
+    if (!bg) return nullptr;
+    addChildAt(bg, 0);
+    align(*bg);
+    return bg;
+}
+
 LevelRef::MovieClipPtr LevelRef::createCommonMovieClip(const std::string& name) {
     std::string bare = name;
     replaceFirst(bare, "mc_", "");

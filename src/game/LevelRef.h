@@ -80,6 +80,8 @@ public:
     std::shared_ptr<engine::Image> createImage(const std::string& name);
     engine::ButtonPtr createButton(const std::string& name);
     std::shared_ptr<engine::Image> createCommonImg(const std::string& name = "bgGreen");
+    // The common background every scene stands on: the image at the canvas centre, child 0.
+    std::shared_ptr<engine::Image> addBackground(const std::string& name = "bgGreen");
     MovieClipPtr createCommonMovieClip(const std::string& name = "boom");
     MovieClipPtr createDialog(const std::string& color = "blue", const std::string& text = {}, double size = 22,
                               bool mirrored = false);

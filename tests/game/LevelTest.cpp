@@ -339,7 +339,9 @@ TEST_F(LevelFixture, AFirstWinOpensTheNextLevelAndPaysTenCoinsOnce) {
         level->gameWin();
         EXPECT_EQ(level->caption(), "请填写GameWin胜利文案");
         EXPECT_EQ(Game::readInt("gold"), c.goldAfter) << c.tag;
-        if (c.opened) EXPECT_TRUE(Game::isUnlock(c.opened)) << c.tag;
+        if (c.opened) {
+            EXPECT_TRUE(Game::isUnlock(c.opened)) << c.tag;
+        }
         Game::removeAll();
     }
     EXPECT_EQ(Game::readInt("reLevelTag"), 0);

@@ -55,12 +55,7 @@ GameSceneHorse::GameSceneHorse()
 
 void GameSceneHorse::onInit() {
     const double w = stageWidth();
-    if (auto bg = createCommonImg("bgGreen")) {
-        bg->setX(w / 2);
-        bg->setY(795.0 / 2);
-        addChild(bg);
-        setZIndex(bg, 0);
-    }
+    addBackground("bgGreen");
     _bg = createMovieClip("mc_bg");
     if (!_bg) {
         log("GameSceneHorse: no mc_bg");

@@ -40,11 +40,7 @@ GameSceneMosquitoes::GameSceneMosquitoes()
                 "GameSceneMosquitoes/GameSceneMosquitoes.bytes", "GameSceneMosquitoes/GameSceneMosquitoes.atf"}) {}
 
 void GameSceneMosquitoes::onInit() {
-    if (auto bg = createCommonImg("bgGreen")) {
-        addChild(bg);
-        align(*bg);
-        setZIndex(bg, 0);
-    }
+    addBackground("bgGreen");
     _scene = createMovieClip("mc_gameScene");
     if (!_scene) {
         log("GameSceneMosquitoes: no mc_gameScene");

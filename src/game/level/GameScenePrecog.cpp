@@ -38,12 +38,7 @@ GameScenePrecog::GameScenePrecog()
                             "GameScenePrecog/GameScenePrecog.atf"}) {}
 
 void GameScenePrecog::onInit() {
-    if (auto bg = createCommonImg("bgGreen")) {
-        bg->setX(stageWidth() / 2);
-        bg->setY(stageHeight() / 2);
-        addChild(bg);
-        setZIndex(bg, 0);
-    }
+    addBackground("bgGreen");
     _game = createSprite("spr_game");
     if (!_game) {
         log("GameScenePrecog: no spr_game, the scene stays empty");

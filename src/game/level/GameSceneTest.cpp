@@ -21,11 +21,7 @@ GameSceneTest::GameSceneTest()
                             "GameSceneTest/GameSceneTest.bytes", "GameSceneTest/GameSceneTest.atf"}) {}
 
 void GameSceneTest::onInit() {
-    if (auto bg = createCommonImg("bgGreen")) {
-        addChild(bg);
-        align(*bg);
-        setZIndex(bg, 0);
-    }
+    addBackground("bgGreen");
     _game = createSprite("game");
     if (!_game) return;
     // The scene is 860 × 1240 authored units, centred on the canvas.
