@@ -251,7 +251,10 @@ void GameSelect::onTouch(TouchEvent& e) {
         if (std::abs(_gox) > 15) _isMove = true;
     }
     if (const Touch* t = e.getTouch(this, TouchPhase::Ended)) {
-        auto target = t->target;
+        // The object on a page that holds what was touched (an app button's skin, say).
+        DisplayObjectPtr target = t->target;
+        while (target && target->parent() && target->parent()->parent() != _levelSprite.get())
+            target = target->parent()->self();
         const bool onPage = target && target->parent() && target->parent()->parent() == _levelSprite.get();
         if (!_isMove && onPage && isLevelPage(_levelIndex)) {
             const std::string cls = target->name();
