@@ -2,6 +2,7 @@
 // (level, length, no DC); the music loops decode to whole bars and loop without a click.
 #include "Renderer.h"
 #include "SeamFitter.h"
+#include "OggReader.h"
 #include "SynthTestSupport.h"
 
 #include <algorithm>
@@ -87,10 +88,10 @@ TEST(GameSounds, MusicLoopsDecodeToWholeBarsWithoutAClickAtTheSeam) {
         const auto pcm = synth_test::renderOrFail(recipe);
         EXPECT_EQ(pcm.frames(), synth::Renderer::loopFrames(recipe));
         std::string error;
-        auto decoded = synth_test::decodeOgg(synth::SeamFitter::encode(pcm, error));
+        auto decoded = synth::OggReader::decode(synth::SeamFitter::encode(pcm, error));
         ASSERT_TRUE(decoded) << error;
         EXPECT_EQ(decoded->frames(), pcm.frames());
-        for (const auto& x : decoded->samples) {
+        for (const auto& x : decoded->channels) {
             std::vector<double> steps;
             for (std::size_t i = 1; i < x.size(); ++i)
                 steps.push_back(std::abs(double(x[i]) - x[i - 1]));

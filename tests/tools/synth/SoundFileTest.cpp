@@ -1,5 +1,6 @@
 // Compiled files: what a decoder gets back from them (exact length, seamless loops), that the
 // compiler writes the same bytes on every run, and that the game's sound loader reads them.
+#include "OggReader.h"
 #include "OggWriter.h"
 #include "Renderer.h"
 #include "SeamFitter.h"
@@ -21,7 +22,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-using synth_test::Decoded;
 
 fs::path fixture(const std::string& name) { return fs::path(SYNTH_FIXTURES_DIR) / name; }
 
@@ -59,12 +59,13 @@ Seam seamOf(const std::vector<float>& x) {
     return {std::abs(double(x.front()) - x.back()), steps[steps.size() * 9 / 10]};
 }
 
-void expectSeamless(const Decoded& d, const std::string& what) {
-    for (std::size_t c = 0; c < d.samples.size(); ++c) {
-        const Seam seam = seamOf(d.samples[c]);
+void expectSeamless(const synth::PcmBuffer& d, const std::string& what) {
+    for (std::size_t c = 0; c < d.channels.size(); ++c) {
+        const std::vector<float> samples(d.channels[c].begin(), d.channels[c].end());
+        const Seam seam = seamOf(samples);
         EXPECT_GT(seam.typicalStep, 0) << what;
         EXPECT_LE(seam.jump, seam.typicalStep)
-            << what << " channel " << c << ": " << d.samples[c].back() << " -> " << d.samples[c].front();
+            << what << " channel " << c << ": " << samples.back() << " -> " << samples.front();
     }
 }
 
@@ -78,10 +79,10 @@ TEST(SoundFiles, ALoopDecodesToExactlyItsBarsAndRunsOnSeamlesslyIntoItsStart) {
         const Seam rendered = seamOf(std::vector<float>(channel.begin(), channel.end()));
         EXPECT_LE(rendered.jump, rendered.typicalStep) << "as rendered";
     }
-    auto decoded = synth_test::decodeOgg(compile(pcm, true));
+    auto decoded = synth::OggReader::decode(compile(pcm, true));
     ASSERT_TRUE(decoded);
-    EXPECT_EQ(decoded->channels, 2);
-    EXPECT_EQ(decoded->rate, 44100);
+    EXPECT_EQ(decoded->channels.size(), 2u);
+    EXPECT_EQ(decoded->sampleRate, 44100);
     EXPECT_EQ(decoded->frames(), pcm.frames());
     expectSeamless(*decoded, "loop.sound");
 }
@@ -91,9 +92,9 @@ TEST(SoundFiles, EffectsAreMonoAndDecodeToTheirRenderedLength) {
          {"tone wave=square freq=880>440 dur=0.05 env=0.001,0.04,0,0.01\n",
           "tone wave=noise dur=0.3 lp=2000>200 env=0.001,0.3,0,0.1\n", "length 0.1234\ntone\n"}) {
         const auto pcm = synth_test::renderOrFail(synth_test::parseOrFail(text));
-        auto decoded = synth_test::decodeOgg(compile(pcm));
+        auto decoded = synth::OggReader::decode(compile(pcm));
         ASSERT_TRUE(decoded) << text;
-        EXPECT_EQ(decoded->channels, 1) << text;
+        EXPECT_EQ(decoded->channels.size(), 1u) << text;
         EXPECT_EQ(decoded->frames(), pcm.frames()) << text;
     }
 }
