@@ -1,8 +1,8 @@
 // Every recipe of the game: it exists, says what it is, compiles, and sounds within bounds
 // (level, length, no DC); the music loops decode to whole bars and loop without a click.
+#include "OggReader.h"
 #include "Renderer.h"
 #include "SeamFitter.h"
-#include "OggReader.h"
 #include "SynthTestSupport.h"
 
 #include <algorithm>
