@@ -11,18 +11,17 @@
 #include "host/ScriptedHostChannel.h"
 #include "support/TempFolder.h"
 
+#include "GameTestSupport.h"
+
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
 
 using namespace wugo;
+using game_test::headless;
+using game_test::TestRoot;
 using namespace engine;
 
 namespace {
-
-class TestRoot : public ToolsRef {
-public:
-    std::string className() const override { return "TestRoot"; }
-};
 
 class Recommendations : public ::testing::Test {
 protected:
@@ -64,17 +63,7 @@ protected:
         app.queueTouch(0, TouchPhase::Ended, x, y);
         app.step();
     }
-    const ScriptedHostChannel::Call* lastCall(const std::string& name) const {
-        const ScriptedHostChannel::Call* found = nullptr;
-        for (const auto& call : host->calls())
-            if (call.name == name) found = &call;
-        return found;
-    }
-    static AppOptions headless() {
-        AppOptions o;
-        o.headless = true;
-        return o;
-    }
+    const ScriptedHostChannel::Call* lastCall(const std::string& name) const { return game_test::lastCall(*host, name); }
 
     Application app{headless()};
     TempFolder folder;

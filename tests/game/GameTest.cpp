@@ -6,6 +6,8 @@
 #include "engine/app/Application.h"
 #include "support/TempFolder.h"
 
+#include "GameTestSupport.h"
+
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
 
@@ -62,8 +64,8 @@ TEST_F(GameServices, CatalogueLookUps) {
 }
 
 TEST(ShippedCatalogue, HasTheTwentyFourLevelsInOrderWithTheirTexts) {
-    auto doc = std::make_shared<pugi::xml_document>();
-    ASSERT_TRUE(doc->load_file((std::string(WUGO_DATA_DIR) + "/level.xml").c_str()));
+    auto doc = game_test::shippedCatalogue();
+    ASSERT_TRUE(doc);
     Game::initLevelConfig(doc);
     const char* classes[] = {"GameSceneHorse", "GameScenePrecog", "GameSceneMosquitoes", "GameSceneRainBow",
                              "GameSceneDoomsday", "GameSceneMagnifier", "GameSceneThunder", "GameSceneFlyBroom",
@@ -154,12 +156,7 @@ TEST_F(GameServices, AnUnflushedValueReachesTheDiskWithTheNextSave) {
 // The play clock of a headless application, which a test can move on.
 class PlayTime : public GameServices {
 protected:
-    engine::AppOptions options() {
-        engine::AppOptions o;
-        o.headless = true;
-        return o;
-    }
-    engine::Application app{options()};
+    engine::Application app{game_test::headless()};
     static constexpr double Hour = 3600.0 * 1000.0;
 };
 

@@ -12,24 +12,23 @@
 #include "host/ScriptedHostChannel.h"
 #include "support/TempFolder.h"
 
+#include "GameTestSupport.h"
+
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
 
 using namespace wugo;
+using game_test::headless;
+using game_test::TestRoot;
 
 namespace {
-
-class TestRoot : public ToolsRef {
-public:
-    std::string className() const override { return "TestRoot"; }
-};
 
 class HostServices : public ::testing::Test {
 protected:
     void SetUp() override {
         Game::begin(std::make_shared<engine::AssetStore>(WUGO_ASSET_DIR), folder.path().string());
-        auto catalogue = std::make_shared<pugi::xml_document>();
-        ASSERT_TRUE(catalogue->load_file((std::string(WUGO_DATA_DIR) + "/level.xml").c_str()));
+        auto catalogue = game_test::shippedCatalogue();
+        ASSERT_TRUE(catalogue);
         Game::initLevelConfig(catalogue);
         root = std::make_shared<TestRoot>();
         Game::setRoot(root);
@@ -45,18 +44,8 @@ protected:
         HostChannel::install(host);
         WugoSDKConfig::onInit();
     }
-    const ScriptedHostChannel::Call* lastCall(const std::string& name) const {
-        const ScriptedHostChannel::Call* found = nullptr;
-        for (const auto& call : host->calls())
-            if (call.name == name) found = &call;
-        return found;
-    }
+    const ScriptedHostChannel::Call* lastCall(const std::string& name) const { return game_test::lastCall(*host, name); }
     std::string toast() const { return Game::toast() && Game::toast()->parent() ? Game::toast()->text() : ""; }
-    static engine::AppOptions headless() {
-        engine::AppOptions o;
-        o.headless = true;
-        return o;
-    }
 
     engine::Application app{headless()};
     TempFolder folder;

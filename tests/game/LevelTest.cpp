@@ -13,18 +13,17 @@
 #include "support/TempFolder.h"
 
 #include <deque>
+#include "GameTestSupport.h"
+
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
 
 using namespace wugo;
+using game_test::headless;
+using game_test::TestRoot;
 using namespace engine;
 
 namespace {
-
-class TestRoot : public ToolsRef {
-public:
-    std::string className() const override { return "TestRoot"; }
-};
 
 // A level that only counts what the base asks of it.
 class ProbeLevel : public LevelRef {
@@ -43,8 +42,8 @@ protected:
     void SetUp() override {
         setLogListener([this](const std::string& line) { logged.push_back(line); });
         Game::begin(std::make_shared<AssetStore>(WUGO_ASSET_DIR), folder.path().string());
-        auto catalogue = std::make_shared<pugi::xml_document>();
-        ASSERT_TRUE(catalogue->load_file((std::string(WUGO_DATA_DIR) + "/level.xml").c_str()));
+        auto catalogue = game_test::shippedCatalogue();
+        ASSERT_TRUE(catalogue);
         Game::initLevelConfig(catalogue);
         root = std::make_shared<TestRoot>();
         Game::setRoot(root);
@@ -61,11 +60,6 @@ protected:
         WugoSDKConfig::end();
         HostChannel::install(nullptr);
         setLogListener(nullptr);
-    }
-    static AppOptions headless() {
-        AppOptions o;
-        o.headless = true;
-        return o;
     }
     void run(int frames) {
         for (int i = 0; i < frames; ++i) {
