@@ -36,9 +36,7 @@ void GameStart::build() {
     addChild(Quad::create(stageWidth(), stageHeight(), 0xDBCDBB));
     auto home = Game::create<MovieClip>("mc_home");
     if (!home) throw std::runtime_error("找不到开始界面 mc_home");
-    auto bounds = home->getBounds(home.get());
-    home->setPivotX(bounds.x + bounds.width / 2);
-    home->setPivotY(bounds.y + bounds.height / 2);
+    centrePivot(*home);
     addChild(home);
     align(*home);
     home->setY(home->y() + 5);

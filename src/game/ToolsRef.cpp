@@ -52,6 +52,12 @@ std::string ToolsRef::readTClassName(const std::string& text) {
     return text.substr(space + 1, close - space - 1);
 }
 
+void ToolsRef::centrePivot(DisplayObject& object) {
+    const Rectangle bounds = object.getBounds(&object);
+    object.setPivotX(bounds.x + bounds.width / 2);
+    object.setPivotY(bounds.y + bounds.height / 2);
+}
+
 double ToolsRef::stageWidth() {
     auto* app = Application::current();
     return app ? app->stage().stageWidth() : 0;

@@ -54,6 +54,8 @@ public:
                std::optional<double> right = none, std::optional<double> top = none,
                std::optional<double> bottom = none, std::optional<double> centerX = 0.0,
                std::optional<double> centerY = 0.0) const;
+    // Sets the object's pivot to the centre of its own bounds (then align centres it).
+    static void centrePivot(engine::DisplayObject& object);
     static double stageWidth();
     static double stageHeight();
 

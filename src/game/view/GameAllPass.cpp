@@ -32,9 +32,7 @@ void GameAllPass::onInit() {
     auto card = Game::create<Sprite>("spr_allPass");
     const double t = Game::readNumber("gameTime");
     if (card) {
-        auto bounds = card->getBounds(card.get());
-        card->setPivotX(bounds.x + bounds.width / 2);
-        card->setPivotY(bounds.y + bounds.height / 2);
+        centrePivot(*card);
         addChild(card);
         align(*card);
         if (auto seal = card->getChild<MovieClip>("seal")) seal->gotoAndPlay("action");

@@ -37,9 +37,7 @@ void GameOverLayer::onInit() {
     if (main) {
         main->setName("main");
         addChild(main);
-        auto bounds = main->getBounds(main.get());
-        main->setPivotX(bounds.x + bounds.width / 2);
-        main->setPivotY(bounds.y + bounds.height / 2);
+        centrePivot(*main);
         main->setY(-1500);
         animate(main, 1, {{"y", 0}}, "easeOutBack");
         if (auto text = main->getChild<TextField>("overText")) text->setText(_caption);

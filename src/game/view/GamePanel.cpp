@@ -22,9 +22,7 @@ SpritePtr GamePanel::openPanel(const std::string& symbol, Fn onShown) {
         });
         return nullptr;
     }
-    auto bounds = _main->getBounds(_main.get());
-    _main->setPivotX(bounds.x + bounds.width / 2);
-    _main->setPivotY(bounds.y + bounds.height / 2);
+    centrePivot(*_main);
     _main->setName("main");
     addChild(_main);
     align(*_main);

@@ -29,9 +29,7 @@ void GameReady::onInit() {
     auto card = Game::create<Sprite>("spr_proload");
     if (!card) return;
     addChild(card);
-    auto bounds = card->getBounds(card.get());
-    card->setPivotX(bounds.x + bounds.width / 2);
-    card->setPivotY(bounds.y + bounds.height / 2);
+    centrePivot(*card);
     align(*card);
     if (auto back = card->getChildByName("back")) back->setX(10 + back->width() + (card->x() - stageWidth() / 2));
     const int index = Game::getLevelIndex(levelTag);

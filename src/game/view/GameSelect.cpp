@@ -37,9 +37,7 @@ void GameSelect::onInit() {
     auto level = Game::create<Sprite>("spr_level");
     if (level) {
         addChild(level);
-        auto bounds = level->getBounds(level.get());
-        level->setPivotX(bounds.x + bounds.width / 2);
-        level->setPivotY(bounds.y + bounds.height / 2);
+        centrePivot(*level);
         align(*level);
     }
     addEventListener(EventType::Triggered, [this](Event& e) { onTriggered(e.data()); });
@@ -128,9 +126,7 @@ void GameSelect::createLevel() {
         auto button = Game::create<Button>("btn_leftRight");
         if (!button) return;
         addChild(button);
-        auto b = button->getBounds(button.get());
-        button->setPivotX(b.x + b.width / 2);
-        button->setPivotY(b.y + b.height / 2);
+        centrePivot(*button);
         if (mirrored) button->setScaleX(-1);
         button->setName(name);
         align(*button, left, right);
