@@ -46,8 +46,11 @@ Application::Application(const AppOptions& options) : _options(options) {
     refit();
     // Headless there is no sound device: channels end on the logical clock.
     AudioSystem::start(_options.headless);
-    // Clips hold while the scheduler's time is frozen (a paused level stays consistent).
-    MovieClip::setSpeedSource([this] { return _scheduler.timeScale() == 0 ? 0.0 : 1.0; });
+    // The game's clips hold while its time is frozen (a paused level stays consistent); clips on
+    // the interface clock (the curtain, panels) go on.
+    MovieClip::setSpeedSource([this](const MovieClip& clip) {
+        return _scheduler.timeScale() == 0 && clip.clock() == Clock::Game ? 0.0 : 1.0;
+    });
     gCurrent = this;
 }
 
@@ -56,6 +59,7 @@ Application::~Application() {
     MovieClip::setSpeedSource(nullptr);
     AudioSystem::stop();
     _scheduler.purge();
+    _interfaceScheduler.purge();
     if (_stage) {
         _stage->touches().reset();
         _stage->dispose();
@@ -150,6 +154,7 @@ void Application::step() {
         stage->deliverQueuedEvents();
         stage->broadcastEnterFrame();
         _scheduler.advanceTime(FrameSeconds);
+        _interfaceScheduler.advanceTime(FrameSeconds);
     }
     // Sounds go on while the display list is stopped (muted in the background); their end
     // events reach the game here, on the main thread.

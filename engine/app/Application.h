@@ -42,7 +42,10 @@ public:
     bool headless() const { return _options.headless; }
     Stage& stage() { return *_stage; }
     const StagePtr& stagePtr() const { return _stage; }
+    // The game's clock: its time scale stops the game (0 while paused).
     Scheduler& scheduler() { return _scheduler; }
+    // The interface's clock, never scaled: menus, panels and transitions keep moving on it.
+    Scheduler& interfaceScheduler() { return _interfaceScheduler; }
     EventDispatcher& events() { return _events; }
     const Viewport& viewport() const { return _viewport; }
     int screenWidth() const { return _screenW; }
@@ -105,6 +108,7 @@ private:
     std::unique_ptr<Painter> _painter;
     StagePtr _stage;
     Scheduler _scheduler;
+    Scheduler _interfaceScheduler;
     EventDispatcher _events;
     Viewport _viewport;
     int _screenW = 0, _screenH = 0;

@@ -106,6 +106,8 @@ bool SymbolLibrary::hasTexture(std::string_view name) const {
     return (_atlas && _atlas->has(name)) || _bigImagePaths.find(name) != _bigImagePaths.end();
 }
 
+bool SymbolLibrary::isComplete() const { return _data != noSymbols() && _atlas && _atlas->page(); }
+
 bool SymbolLibrary::has(std::string_view kind, std::string_view name) const {
     if (kind == "img" && hasTexture(name)) return true;
     return _data->has(kind, name);

@@ -52,6 +52,9 @@ public:
     // The same from bytes in memory; `path` names them in log lines.
     bool setSymbolData(std::string_view compressed, const std::string& path);
     const std::shared_ptr<const SymbolData>& symbolData() const { return _data; }
+    // True when both the symbol data and the atlas page loaded: a library missing either draws
+    // nothing, or nothing of its own.
+    bool isComplete() const;
     // A picture kept outside the atlas; its symbol is the file name without ".png".
     void addBigImage(const std::string& path);
 

@@ -105,6 +105,13 @@ DisplayObject* DisplayObject::root() const {
 
 Stage* DisplayObject::stage() const { return dynamic_cast<Stage*>(root()); }
 
+Clock DisplayObject::clock() const {
+    for (const DisplayObject* o = this; o; o = o->_parent) {
+        if (o->_clock != Clock::Inherited) return o->_clock;
+    }
+    return Clock::Game;
+}
+
 const Matrix& DisplayObject::transformationMatrix() const {
     if (_matrixDirty) {
         _matrixDirty = false;

@@ -20,6 +20,11 @@ class Filter;
 // A node of the display tree: position, pivot, scale, skew, rotation (radians), alpha,
 // visibility and touchability, a name, a blend mode and at most one filter. Held by shared_ptr;
 // the parent holds its children.
+// Which clock moves an object's clips: the game's, which stands still while the game is paused,
+// or the interface's, which never stops (menus, panels, the curtain). Inherited objects follow the
+// nearest ancestor that says; the top of a tree follows the game's.
+enum class Clock { Inherited, Game, Interface };
+
 class DisplayObject : public EventDispatcher,
                       public Tweenable,
                       public std::enable_shared_from_this<DisplayObject> {
@@ -59,6 +64,9 @@ public:
     void setVisible(bool v);
     void setTouchable(bool v);
     void setName(std::string n) { _name = std::move(n); }
+    void setClock(Clock c) { _clock = c; }
+    // The clock that moves this object: its own, its nearest ancestor's, or the game's.
+    Clock clock() const;
     void setBlendMode(BlendMode m);
     // The previous filter is released, not disposed: callers that made it own it.
     void setFilter(std::shared_ptr<Filter> f);
@@ -139,6 +147,7 @@ private:
     bool _touchable = true;
     std::string _name;
     BlendMode _blendMode = BlendMode::Auto;
+    Clock _clock = Clock::Inherited;
     std::shared_ptr<Filter> _filter;
     Sprite* _parent = nullptr;
     mutable Matrix _matrix;

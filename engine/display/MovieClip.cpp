@@ -27,11 +27,11 @@ MovieClip::MovieClip(std::shared_ptr<const ClipData> data, double frameRate, Fac
     addEventListener(EventType::EnterFrame, [this](Event&) { onEnterFrame(); });
 }
 
-void MovieClip::setSpeedSource(std::function<double()> source) { sSpeedSource = std::move(source); }
+void MovieClip::setSpeedSource(std::function<double(const MovieClip&)> source) { sSpeedSource = std::move(source); }
 
-double MovieClip::speed() {
+double MovieClip::speed() const {
     if (!sSpeedSource) return 1;
-    double s = sSpeedSource();
+    double s = sSpeedSource(*this);
     return std::isfinite(s) && s > 0 ? s : 0;
 }
 

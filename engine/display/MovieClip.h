@@ -71,8 +71,9 @@ public:
 
     // What every clip's advance is multiplied by (the game holds clips at 0 during a pause).
     // Null restores the default of 1.
-    static void setSpeedSource(std::function<double()> source);
-    static double speed();
+    // What the runtime says each clip's speed is (1 when nobody says).
+    static void setSpeedSource(std::function<double(const MovieClip&)> source);
+    double speed() const;
 
     std::string className() const override { return "MovieClip"; }
     void describe(nlohmann::json& node) const override;
@@ -111,7 +112,7 @@ private:
     std::uint64_t _commands = 0; // bumped by every play, stop and goto
     std::function<void()> _onComplete;
 
-    static inline std::function<double()> sSpeedSource;
+    static inline std::function<double(const MovieClip&)> sSpeedSource;
 };
 
 using MovieClipPtr = std::shared_ptr<MovieClip>;

@@ -6,6 +6,11 @@
 
 namespace engine {
 
+Sprite::~Sprite() {
+    for (auto& c : _children)
+        c->setParent(nullptr);
+}
+
 DisplayObjectPtr Sprite::addChild(DisplayObjectPtr child) {
     return addChildAt(std::move(child), numChildren());
 }

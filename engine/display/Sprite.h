@@ -10,6 +10,9 @@ namespace engine {
 class Sprite : public DisplayObject {
 public:
     static std::shared_ptr<Sprite> create() { return std::make_shared<Sprite>(); }
+    Sprite() = default;
+    // Children that outlive the container (someone else holds them) no longer point at it.
+    ~Sprite() override;
 
     // Adding a child that has a parent takes it from there first; adding it to its own parent
     // again moves it to the given index. Returns the child.

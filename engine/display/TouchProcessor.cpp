@@ -45,6 +45,9 @@ bool TouchProcessor::advance() {
                 it->target = hit ? hit->self() : nullptr;
             }
         }
+        // A touch on something that has left the stage ends there: the object is gone for the
+        // player, and later moves of that finger are strays.
+        std::erase_if(_current, [](const Touch& t) { return t.target && !t.target->isOnStage(); });
         dispatchCurrent();
         any = true;
         std::erase_if(_current, [](const Touch& t) {
@@ -57,9 +60,10 @@ bool TouchProcessor::advance() {
 void TouchProcessor::dispatchCurrent() {
     if (_current.empty()) return;
     TouchEvent event(_current);
-    // Each object hears the event once, however many of the touches bubble through it.
+    // Each object hears the event once, however many of the touches bubble through it. The
+    // event's own copy of the touches is walked: a listener may change what this processor holds.
     std::vector<std::shared_ptr<DisplayObject>> visited;
-    for (const Touch& t : _current) {
+    for (const Touch& t : event.touches()) {
         if (!t.target) continue;
         std::vector<std::shared_ptr<DisplayObject>> chain;
         for (DisplayObject* o = t.target.get(); o; o = o->parent())

@@ -222,13 +222,18 @@ std::shared_ptr<Texture> Texture::fromSurface(SDL_Surface* surface, double scale
 }
 
 namespace {
-// The size in a PNG file's header, without decoding it; false when it is not a readable PNG.
+// The size in a PNG file's header, without decoding it; false when it is not a readable PNG or
+// does not end with its closing chunk (a truncated file, which would only fail when drawn).
 bool pngSize(const std::string& path, int& width, int& height) {
-    unsigned char head[24];
+    unsigned char head[24], tail[12];
     std::FILE* f = std::fopen(path.c_str(), "rb");
     if (!f) return false;
-    const bool read = std::fread(head, 1, sizeof head, f) == sizeof head;
+    bool read = std::fread(head, 1, sizeof head, f) == sizeof head;
+    read = read && std::fseek(f, -static_cast<long>(sizeof tail), SEEK_END) == 0 &&
+           std::fread(tail, 1, sizeof tail, f) == sizeof tail;
     std::fclose(f);
+    static const unsigned char iend[12] = {0, 0, 0, 0, 'I', 'E', 'N', 'D', 0xAE, 0x42, 0x60, 0x82};
+    if (!read || std::memcmp(tail, iend, sizeof iend) != 0) return false;
     static const unsigned char signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     if (!read || std::memcmp(head, signature, 8) != 0 || std::memcmp(head + 12, "IHDR", 4) != 0) return false;
     auto be = [&](int at) {

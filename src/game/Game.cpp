@@ -41,6 +41,7 @@ void Game::init() { WugoSDKConfig::onInit(); }
 void Game::end() {
     if (_store) _store->flush();
     _store.reset();
+    _transactionDepth = 0;
     _catalogue.reset();
     _root.reset();
     _cloud.reset();
@@ -71,12 +72,15 @@ void Game::addToRoot(const DisplayObjectPtr& object) {
     _root->addChild(object);
 }
 
-void Game::startClass(const ScreenClass& screen, ScreenArgs args) {
+void Game::startClass(const ScreenClass& screen, ScreenArgs args) { returnTo(screen, std::move(args), {}); }
+
+void Game::returnTo(const ScreenClass& screen, ScreenArgs args, std::string message) {
     log("启动", screen);
-    auto change = [screen, args]() {
+    auto change = [screen, args, message]() {
         removeAll();
         clearAllSoundChannel();
         pushClass(screen, args);
+        if (!message.empty()) showMessage(message);
     };
     if (_cloud) {
         _cloud->reset(change);
@@ -99,7 +103,12 @@ void Game::startGame(const std::string& className, bool isReset) {
             if (isReset && _currentLevel) _currentLevel->lockRes();
             removeAll();
             auto level = Include::create("game.level." + className);
-            if (!level) return;
+            if (!level) {
+                // The curtain is covered and the root empty: the intro card takes the player back.
+                pushClass(screenNamed("GameReady"), ScreenArgs{std::any(className)});
+                showMessage(BrokenLevelMessage);
+                return;
+            }
             if (isReset) level->onReset();
             addToRoot(level);
             _currentLevel = level;
@@ -127,6 +136,11 @@ void Game::removeAll() {
         // The toast is kept for later messages.
         _root->removeChild(child, child != _tips);
     }
+}
+
+void Game::leaveBrokenLevel(const std::string& className) {
+    log("关卡无法进行", className);
+    returnTo(screenNamed("GameReady"), ScreenArgs{std::any(className)}, BrokenLevelMessage);
 }
 
 void Game::reset() {
@@ -159,7 +173,24 @@ void Game::showMessage(const std::string& text) {
 // ---------------------------------------------------------------- save store
 
 void Game::save(const std::string& key, StoreValue value) {
-    if (_store) _store->save(key, std::move(value));
+    if (!_store) return;
+    if (_transactionDepth > 0) {
+        _store->set(key, std::move(value));
+    } else {
+        _store->save(key, std::move(value));
+    }
+}
+
+void Game::transaction(const std::function<void()>& changes) {
+    ++_transactionDepth;
+    try {
+        changes();
+    } catch (...) {
+        // What was set stays in memory and goes to disk with the next save, as one.
+        --_transactionDepth;
+        throw;
+    }
+    if (--_transactionDepth == 0 && _store) _store->flush();
 }
 
 void Game::set(const std::string& key, StoreValue value) {
@@ -257,8 +288,10 @@ void Game::accountPlayTime() {
     double start = readNumber("initTime");
     if (start == 0) start = current;
     const double total = readNumber("gameTime");
-    save("gameTime", total + current - start);
-    save("initTime", current);
+    transaction([&] {
+        save("gameTime", total + current - start);
+        save("initTime", current);
+    });
 }
 
 // ---------------------------------------------------------------- sound

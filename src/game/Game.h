@@ -69,6 +69,12 @@ public:
     template <class T, class... A> static void startClass(A&&... args) {
         startClass(screenClass<T>(), ScreenArgs{std::any(std::forward<A>(args))...});
     }
+    // startClass, telling the player why once the new screen is there (a message of the toast).
+    static void returnTo(const ScreenClass& screen, ScreenArgs args, std::string message);
+    // Leaves a level that cannot be played (its scene or its files are missing or damaged): back to
+    // its intro card behind the curtain, with a message.
+    static void leaveBrokenLevel(const std::string& className);
+    static constexpr const char* BrokenLevelMessage = "这一关的文件缺失或已损坏，暂时无法进入";
     // Replaces the scene by a new level of that class, behind the curtain.
     static void startGame(const std::string& className, bool isReset = false);
     // A new screen of the class on top of the root; with arguments, onData gets them first.
@@ -98,7 +104,11 @@ public:
     static const std::shared_ptr<GameTips>& toast() { return _tips; }
 
     // ---- save store ----
+    // Sets and flushes: on disk when it returns (inside a transaction: with the transaction).
     static void save(const std::string& key, engine::StoreValue value);
+    // Every save made by `changes` reaches the disk together, in one durable write: a program
+    // killed meanwhile keeps all of them or none. Transactions may nest; the outermost writes.
+    static void transaction(const std::function<void()>& changes);
     // Written without a flush; reaches the disk with the next flushed write.
     static void set(const std::string& key, engine::StoreValue value);
     static std::optional<engine::StoreValue> read(const std::string& key);
@@ -153,6 +163,7 @@ private:
 
     static inline std::shared_ptr<engine::AssetStore> _assets;
     static inline std::unique_ptr<engine::KeyValueStore> _store;
+    static inline int _transactionDepth = 0;
     static inline std::shared_ptr<pugi::xml_document> _catalogue;
     static inline ToolsRefPtr _root;
     static inline std::shared_ptr<GameLoadingEffect> _cloud;

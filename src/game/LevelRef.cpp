@@ -52,6 +52,8 @@ int commonNumber(const std::string& soundText) {
 
 LevelRef::LevelRef(std::string levelTag, std::vector<std::string> assets)
     : _levelTag(std::move(levelTag)), _assets(std::move(assets)) {
+    // A level's tweens, timers and clips stand still while the game is paused.
+    setClock(engine::Clock::Game);
     // Textures are wanted as PNG first; where no PNG is shipped, the compressed file is asked for.
     for (auto& path : _assets) {
         replaceFirst(path, ".atf", ".png");
@@ -91,7 +93,8 @@ void LevelRef::startLoading() {
     loose.push_back("BGSound/" + _levelTag + ".mp3");
     auto& store = Game::assets();
     // The library first, then every other file as one entry.
-    if (!own.empty()) store.enqueueLibrary(_levelTag, own, _frameRate);
+    _hasLibrary = !own.empty();
+    if (_hasLibrary) store.enqueueLibrary(_levelTag, own, _frameRate);
     store.enqueue(loose);
     std::weak_ptr<LevelRef> weak = std::static_pointer_cast<LevelRef>(self());
     store.loadQueue([weak](double ratio) {
@@ -102,6 +105,13 @@ void LevelRef::startLoading() {
 void LevelRef::onLoadProgress(double ratio) {
     if (auto cloud = Game::cloud()) cloud->pro(ratio);
     if (ratio != 1) return;
+    auto library = Game::assets().library(_levelTag);
+    if (_hasLibrary && (!library || !library->isComplete())) {
+        // Without its own pictures the level could be neither seen nor won.
+        log("关卡资源缺失或损坏", _levelTag);
+        Game::leaveBrokenLevel(_levelTag);
+        return;
+    }
     readTables();
     loadCommonSounds();
 }
@@ -139,10 +149,16 @@ void LevelRef::loadCommonSounds() {
 void LevelRef::gameInit() {
     if (_built || _left) return;
     _built = true;
-    onInit();
+    try {
+        onInit();
+    } catch (const std::exception& e) {
+        log("关卡初始化失败", _levelTag, e.what());
+        Game::leaveBrokenLevel(_levelTag);
+        return;
+    }
     addEventListener(EventType::EnterFrame, [this](Event&) {
         auto* app = Application::current();
-        if (!app || app->scheduler().timeScale() == 0 || !isOnStage() || !parent()) return;
+        if (!app || gameClock().timeScale() == 0 || !isOnStage() || !parent()) return;
         onFrame();
     });
     state();
@@ -186,13 +202,16 @@ void LevelRef::gameWin(const std::string& caption) {
     WugoSDKConfig::gameWin(_levelTag);
     const int i = Game::getLevelIndex(_levelTag);
     if (i + 1 < LevelTotal) {
-        auto next = Game::getLevelNameFormIndex(i + 1);
-        if (next && !Game::isUnlock(*next)) {
-            Game::save("reLevelTag", i);
-            consoleLine("当前关卡" + std::to_string(i));
-            Game::addGold(10);
-        }
-        if (next) Game::unlock(*next);
+        // The reward and the unlock are one save: a kill between them would pay twice later.
+        Game::transaction([&] {
+            auto next = Game::getLevelNameFormIndex(i + 1);
+            if (next && !Game::isUnlock(*next)) {
+                Game::save("reLevelTag", i);
+                consoleLine("当前关卡" + std::to_string(i));
+                Game::addGold(10);
+            }
+            if (next) Game::unlock(*next);
+        });
     }
 }
 

@@ -161,6 +161,7 @@ private:
     bool _isReset = false;
     bool _isLock = false;
     bool _built = false;
+    bool _hasLibrary = false; // the asset list names files of the level's own library
     bool _left = false;
     std::weak_ptr<GameState> _curState;
 

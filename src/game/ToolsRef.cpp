@@ -14,7 +14,11 @@ namespace wugo {
 
 using namespace engine;
 
-ToolsRef::ToolsRef() { listenToStage(); }
+ToolsRef::ToolsRef() {
+    // Screens move on the interface's clock; levels say otherwise.
+    setClock(Clock::Interface);
+    listenToStage();
+}
 
 ToolsRef::~ToolsRef() = default;
 
@@ -88,7 +92,12 @@ void ToolsRef::align(DisplayObject& object, std::optional<double> left, std::opt
     }
 }
 
-Scheduler& ToolsRef::scheduler() { return Application::current()->scheduler(); }
+Scheduler& ToolsRef::scheduler() const {
+    auto* app = Application::current();
+    return clock() == Clock::Interface ? app->interfaceScheduler() : app->scheduler();
+}
+
+Scheduler& ToolsRef::gameClock() { return Application::current()->scheduler(); }
 
 ToolsRef::CallId ToolsRef::setTimeout(double seconds, Fn fn) {
     CallId id = scheduler().delayCall(seconds, std::move(fn));

@@ -95,7 +95,11 @@ protected:
     // Listens for its own stage events again (after onRemovedFromStage dropped every listener).
     void listenToStage();
 
-    static engine::Scheduler& scheduler();
+    // The clock this screen's timers and tweens run on: the interface's for menus and panels, which
+    // never stops, the game's for levels, which the pause panel stops.
+    engine::Scheduler& scheduler() const;
+    // The game's clock, whose time scale pauses the level.
+    static engine::Scheduler& gameClock();
 
     std::vector<CallId> _timeout;
     std::map<engine::DisplayObject*, DragFn> _dragEvent;

@@ -335,6 +335,53 @@ TEST_F(Touching, ASecondFingerLeavesTheFirstStationary) {
     EXPECT_EQ(phases, (std::vector<TouchPhase>{TouchPhase::Stationary, TouchPhase::Began}));
 }
 
+
+// A finger on something whose container is taken away and destroyed (a speech bubble removed under
+// the finger): the touch keeps the thing alive, never a pointer to the dead container, and ends.
+TEST_F(Touching, ATouchOnSomethingThatLeftTheStageEndsAndNeverReachesItsOldParent) {
+    struct Case {
+        const char* what;
+        bool destroyParent;
+    };
+    for (const Case c : {Case{"parent removed and destroyed", true}, Case{"parent removed, still held", false}}) {
+        SCOPED_TRACE(c.what);
+        auto bubble = Sprite::create();
+        auto word = Quad::create(100, 100);
+        bubble->addChild(word);
+        stage->addChild(bubble);
+        int heard = 0, bubbleHeard = 0;
+        word->on<TouchEvent>(EventType::Touch, [&](TouchEvent&) { ++heard; });
+        bubble->on<TouchEvent>(EventType::Touch, [&](TouchEvent&) { ++bubbleHeard; });
+        std::weak_ptr<Sprite> weakBubble = bubble;
+        touch(0, TouchPhase::Began, 50, 50);
+        deliver(*stage);
+        EXPECT_EQ(heard, 1);
+        bubble->removeFromParent();
+        if (c.destroyParent) {
+            bubble.reset();
+            EXPECT_TRUE(weakBubble.expired());
+            EXPECT_EQ(word->parent(), nullptr);
+        }
+        touch(0, TouchPhase::Moved, 60, 60);
+        deliver(*stage);
+        touch(0, TouchPhase::Ended, 60, 60);
+        deliver(*stage);
+        EXPECT_EQ(heard, 1);
+        EXPECT_EQ(bubbleHeard, 1);
+        EXPECT_TRUE(stage->touches().currentTouches().empty());
+        // The same finger starts again on what is there now.
+        auto q = Quad::create(100, 100);
+        stage->addChild(q);
+        int qHeard = 0;
+        q->on<TouchEvent>(EventType::Touch, [&](TouchEvent&) { ++qHeard; });
+        touch(0, TouchPhase::Began, 50, 50);
+        deliver(*stage);
+        EXPECT_EQ(qHeard, 1);
+        touch(0, TouchPhase::Ended, 50, 50);
+        deliver(*stage);
+        q->removeFromParent();
+    }
+}
 struct ButtonTest : Touching {
     std::shared_ptr<Button> button;
     int triggered = 0;

@@ -212,7 +212,7 @@ TEST_F(ClipTest, TheRateAndTheGlobalSpeedSetHowFarEachEventGoes) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("rate " + std::to_string(c.rate) + " speed " + std::to_string(c.speed));
-        MovieClip::setSpeedSource([s = c.speed] { return s; });
+        MovieClip::setSpeedSource([s = c.speed](const MovieClip&) { return s; });
         auto clip = onStage(countingClip(40, true), c.rate);
         frames(c.events);
         EXPECT_EQ(clip->currentFrame(), c.frame);
@@ -223,7 +223,7 @@ TEST_F(ClipTest, TheRateAndTheGlobalSpeedSetHowFarEachEventGoes) {
 
 TEST_F(ClipTest, ASpeedOfZeroHoldsClipsUntilItIsLifted) {
     double speed = 1;
-    MovieClip::setSpeedSource([&] { return speed; });
+    MovieClip::setSpeedSource([&](const MovieClip&) { return speed; });
     auto clip = onStage(countingClip(10, true));
     frames(2);
     speed = 0;

@@ -21,7 +21,7 @@ void GamePauseLayer::onInit() {
     // Time stops only once the panel is in, and only while it is still open: closing it during
     // the drop never leaves the game frozen.
     openPanel("spr_pause", [this] {
-        if (!isClosing() && isOnStage()) scheduler().setTimeScale(0);
+        if (!isClosing() && isOnStage()) gameClock().setTimeScale(0);
     });
     if (auto level = Game::currentLevel()) level->pause();
     updateSoundButtons();
@@ -32,10 +32,12 @@ void GamePauseLayer::onTriggered(const std::string& button) {
     log(button);
     // The panel's corner cross resumes too, as `back` does.
     if (button == "back" || button == "close") {
-        scheduler().setTimeScale(1);
+        gameClock().setTimeScale(1);
         closePanel();
     } else if (button == "home") {
-        scheduler().setTimeScale(1);
+        // Leaving: the drop's end must not stop time any more.
+        _closing = true;
+        gameClock().setTimeScale(1);
         Game::startClass<GameStart>();
         if (WugoSDKConfig::getReview()) {
             backToHomeTimes += 1;
@@ -43,7 +45,8 @@ void GamePauseLayer::onTriggered(const std::string& button) {
                 WugoSDKConfig::showAd();
         }
     } else if (button == "f5") {
-        scheduler().setTimeScale(1);
+        _closing = true;
+        gameClock().setTimeScale(1);
         Game::reset();
     } else {
         onSoundButton(button);
@@ -52,6 +55,8 @@ void GamePauseLayer::onTriggered(const std::string& button) {
 
 void GamePauseLayer::onRemovedFromStage() {
     _closing = true;
+    // However the panel goes, the game's time comes back with it.
+    gameClock().setTimeScale(1);
     if (auto level = Game::currentLevel()) level->resume();
     GamePanel::onRemovedFromStage();
 }

@@ -34,6 +34,12 @@ int GameSelect::lastPage() const {
 }
 
 void GameSelect::onInit() {
+    if (levelCount() == 0) {
+        // Without the catalogue there is nothing to choose: back to the start screen.
+        log("关卡列表无法读取");
+        Game::returnTo(screenClass<GameStart>(), {}, "关卡列表无法读取，请重新安装游戏");
+        return;
+    }
     auto level = Game::create<Sprite>("spr_level");
     if (level) {
         addChild(level);

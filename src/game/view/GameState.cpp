@@ -51,11 +51,12 @@ void GameState::onTriggered(const std::string& button) {
             Game::showMessage("金币已不足");
         }
     } else if (button == "pause") {
-        Game::pushClass<GamePauseLayer>();
+        // One panel at a time: two fingers on pause and hints open only the first.
+        if (!Game::getDisplayObjectFormClass<GamePanel>()) Game::pushClass<GamePauseLayer>();
     } else if (button == "strategy") {
         if (level) WugoSDKConfig::openRaiders(raidersPath(Game::getLevelIndex(level->levelTag())));
     } else if (button == "tips") {
-        Game::pushClass<GameTipsLayer>();
+        if (!Game::getDisplayObjectFormClass<GamePanel>()) Game::pushClass<GameTipsLayer>();
     }
 }
 

@@ -103,24 +103,29 @@ void GameTipsLayer::onTriggered(const std::string& button) {
         curSelect = button.back() - '0';
         updateBtn();
     } else if (button == "buy") {
-        if (!Game::consumeGold(consumeGold[curSelect - 1])) {
-            Game::showMessage("金币已不足");
-            return;
-        }
-        const int index = currentIndex();
-        auto state = Game::read("tipsUnlockState");
-        std::vector<std::int64_t> counts = state && state->isIntArray() ? state->intArray() : std::vector<std::int64_t>{};
-        if (index >= 0) {
-            if (counts.size() <= static_cast<std::size_t>(index)) counts.resize(static_cast<std::size_t>(index) + 1, 0);
-            counts[static_cast<std::size_t>(index)] = unlockedCount() + 1;
-            Game::save("tipsUnlockState", counts);
-        } else if (auto level = Game::currentLevel()) {
-            unsavedCounts()[level->levelTag()] += 1;
-        }
-        updateBtn();
+        // The coins and the hint they buy are saved together.
+        Game::transaction([this] { buy(); });
     } else if (button == "share") {
         WugoSDKConfig::share("help");
     }
+}
+
+void GameTipsLayer::buy() {
+    if (!Game::consumeGold(consumeGold[curSelect - 1])) {
+        Game::showMessage("金币已不足");
+        return;
+    }
+    const int index = currentIndex();
+    auto state = Game::read("tipsUnlockState");
+    std::vector<std::int64_t> counts = state && state->isIntArray() ? state->intArray() : std::vector<std::int64_t>{};
+    if (index >= 0) {
+        if (counts.size() <= static_cast<std::size_t>(index)) counts.resize(static_cast<std::size_t>(index) + 1, 0);
+        counts[static_cast<std::size_t>(index)] = unlockedCount() + 1;
+        Game::save("tipsUnlockState", counts);
+    } else if (auto level = Game::currentLevel()) {
+        unsavedCounts()[level->levelTag()] += 1;
+    }
+    updateBtn();
 }
 
 void GameTipsLayer::onRemovedFromStage() {

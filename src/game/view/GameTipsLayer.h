@@ -19,6 +19,8 @@ public:
 
 protected:
     void onTriggered(const std::string& button) override;
+    // Spends the coins of the selected hint and unlocks it.
+    void buy();
     void onRemovedFromStage() override;
 };
 
