@@ -3,6 +3,7 @@
 #include "engine/audio/AudioSystem.h"
 #include "engine/audio/Sound.h"
 #include "engine/audio/SoundChannel.h"
+#include "engine/audio/WavFile.h"
 
 #include <SDL.h>
 #include <algorithm>
@@ -35,6 +36,7 @@ std::optional<std::vector<std::uint8_t>> readFile(const std::string& path, std::
 
 // Sample frames of a WAV file once converted to the mixer's format, as the device would play it.
 std::optional<std::int64_t> wavFrames(const std::vector<std::uint8_t>& bytes, std::string& why) {
+    if (!wavChunksFit(bytes.data(), bytes.size(), why)) return std::nullopt;
     SDL_AudioSpec spec;
     Uint8* data = nullptr;
     Uint32 length = 0;

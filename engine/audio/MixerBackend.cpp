@@ -1,8 +1,10 @@
 #include "engine/audio/MixerBackend.h"
 
+#include "engine/assets/FileBytes.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/audio/Sound.h"
 #include "engine/audio/SoundChannel.h"
+#include "engine/audio/WavFile.h"
 
 #include <SDL.h>
 #include <SDL_mixer.h>
@@ -80,7 +82,12 @@ void MixerBackend::channelFinished(int slot) {
 }
 
 std::shared_ptr<Sound> MixerBackend::load(const std::string& path, std::string& why) {
-    Mix_Chunk* chunk = Mix_LoadWAV(path.c_str());
+    auto bytes = readFileBytes(path, why);
+    if (!bytes) return nullptr;
+    const auto* data = reinterpret_cast<const std::uint8_t*>(bytes->data());
+    if (bytes->size() >= 4 && std::memcmp(data, "RIFF", 4) == 0 && !wavChunksFit(data, bytes->size(), why))
+        return nullptr;
+    Mix_Chunk* chunk = Mix_LoadWAV_RW(SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size())), 1);
     if (!chunk) {
         why = Mix_GetError();
         return nullptr;

@@ -134,8 +134,18 @@ TEST_F(AudioTest, WavFilesDecodeToTheirLengthAtTheMixerRate) {
     }
 }
 
+// A WAV file's 44-byte header and 30 bytes of samples, whose data chunk claims `claimed` bytes.
+std::string wavClaiming(std::uint32_t claimed) {
+    std::string bytes = wavBytes(4410, {}).substr(0, 74);
+    std::string size;
+    put(size, claimed, 4);
+    return bytes.replace(40, 4, size);
+}
+
 TEST_F(AudioTest, UnreadableFilesAreLoggedWithTheirPathAndGiveNull) {
     const std::string wav = wavBytes(4410, {});
+    std::string noData = wav.substr(0, 36);
+    noData.replace(4, 4, std::string("\x1c\0\0\0", 4));
     const struct {
         const char* name;
         std::string bytes;
@@ -146,6 +156,10 @@ TEST_F(AudioTest, UnreadableFilesAreLoggedWithTheirPathAndGiveNull) {
         {"text.ogg", "this is not a sound at all", true},
         {"cut.wav", wav.substr(0, 30), true},
         {"junk.ogg", std::string("OggS") + std::string(60, '\x07'), true},
+        // Sizes a damaged file claims are checked against the file before anything is allocated.
+        {"claims4GB.wav", wavClaiming(0xFFFFFFF0u), true},
+        {"claimsOneMore.wav", wavClaiming(31), true},
+        {"noData.wav", noData, true},
     };
     for (const auto& c : cases) {
         LogCapture log;
