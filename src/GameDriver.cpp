@@ -1,5 +1,7 @@
 #include "GameDriver.h"
 
+#include "GameMonkey.h"
+
 #include "engine/app/Application.h"
 #include "engine/app/HeadlessDriver.h"
 #include "engine/display/Stage.h"
@@ -100,6 +102,7 @@ ScriptedHostChannel& hostOf(const std::shared_ptr<ScriptedHostChannel>& host) {
 
 void addGameToDriver(HeadlessDriver& driver, const std::shared_ptr<ScriptedHostChannel>& host) {
     driver.setStateProvider(stateOf);
+    addMonkeyToDriver(driver, host);
     driver.addCommand("store", [](const HeadlessDriver::Args& a) {
         if (a.size() < 2) throw Failure("usage: store KEY JSON");
         if (!Game::store()) throw Failure("the save store is not open");
@@ -151,6 +154,11 @@ void addGameToDriver(HeadlessDriver& driver, const std::shared_ptr<ScriptedHostC
         if (colon == std::string::npos) throw Failure("usage: text=NAME:TEXT");
         auto* field = dynamic_cast<TextField*>(driver.find(value.substr(0, colon)));
         return field && field->text() == value.substr(colon + 1);
+    });
+    // toast=TEXT: the toast is showing that message.
+    driver.addCondition("toast", [](const std::string& text) {
+        const auto& toast = Game::toast();
+        return toast && toast->isOnStage() && toast->text() == text;
     });
     driver.addCondition("gone", [&driver](const std::string& name) { return driver.find(name, true) == nullptr; });
     // column on: x coordinates of tapat, swipe and touch count from the left edge of the middle
