@@ -258,6 +258,18 @@ bool Game::isUnlock(const std::string& className) {
     return getLevelIndex(className) == 0 || readBoolean("level_" + className);
 }
 
+void Game::storeFirstRunDefaults() {
+    const auto gold = read("gold");
+    const bool goldReadable = gold && gold->isNumeric();
+    if (readBoolean("fristOpen") && goldReadable) return;
+    // A save whose coins cannot be read starts again from the first-run coins.
+    if (readBoolean("fristOpen")) log("金币无法读取，恢复为", 100);
+    transaction([] {
+        save("fristOpen", true);
+        save("gold", 100);
+    });
+}
+
 void Game::unlock(const std::string& className) { save("level_" + className, true); }
 
 void Game::addGold(int amount) {

@@ -127,6 +127,8 @@ public:
     static std::optional<std::string> getLevelNameFormIndex(int index);
 
     // ---- progression and coins ----
+    // The first start's 100 coins, marked as given, in one save (also when the coins were lost).
+    static void storeFirstRunDefaults();
     static bool isUnlock(const std::string& className);
     static void unlock(const std::string& className);
     static void addGold(int amount);

@@ -66,16 +66,7 @@ void GameMain::onProgress(double ratio) {
     Game::initLevelConfig(Game::assets().xml("level"));
     Game::save("initTime", Game::now());
     Game::startClass<GameStart>();
-    const auto gold = Game::read("gold");
-    const bool goldReadable = gold && gold->isNumeric();
-    if (!Game::readBoolean("fristOpen") || !goldReadable) {
-        // A save whose coins cannot be read starts again from the first-run coins.
-        if (Game::readBoolean("fristOpen")) log("金币无法读取，恢复为", 100);
-        Game::transaction([] {
-            Game::save("fristOpen", true);
-            Game::save("gold", 100);
-        });
-    }
+    Game::storeFirstRunDefaults();
     if (onLoaded) onLoaded();
 }
 

@@ -44,12 +44,15 @@ void GameState::onTriggered(const std::string& button) {
     auto level = Game::currentLevel();
     if (button == "skip") {
         if (!level || level->skip()) return;
-        if (Game::consumeGold(100)) {
-            log("关卡跳过");
-            level->gameWin("鄙视用金币过关的人！");
-        } else {
-            Game::showMessage("金币已不足");
-        }
+        // The price and the win it buys are saved together.
+        Game::transaction([&] {
+            if (Game::consumeGold(100)) {
+                log("关卡跳过");
+                level->gameWin("鄙视用金币过关的人！");
+            } else {
+                Game::showMessage("金币已不足");
+            }
+        });
     } else if (button == "pause") {
         // One panel at a time: two fingers on pause and hints open only the first.
         if (!Game::getDisplayObjectFormClass<GamePanel>()) Game::pushClass<GamePauseLayer>();
