@@ -36,7 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::size_t total = 0;
         for (const auto& key : store->keys()) {
             total += store->readString(key).size();
-            total += static_cast<std::size_t>(store->readInt(key) + store->readBoolean(key));
+            // readInt clamps to the int range: widen before adding, or INT_MAX + 1 overflows.
+            total += static_cast<std::size_t>(static_cast<std::int64_t>(store->readInt(key)) + store->readBoolean(key));
             total += store->readNumber(key) > 0;
             if (!store->read(key)) std::abort();
         }
