@@ -74,7 +74,7 @@ public:
     // Leaves a level that cannot be played (its scene or its files are missing or damaged): back to
     // its intro card behind the curtain, with a message.
     static void leaveBrokenLevel(const std::string& className);
-    static constexpr const char* BrokenLevelMessage = "这一关的文件缺失或已损坏，暂时无法进入";
+    static constexpr const char* BrokenLevelMessage = "关卡文件缺失或损坏，暂时无法进入";
     // Replaces the scene by a new level of that class, behind the curtain.
     static void startGame(const std::string& className, bool isReset = false);
     // A new screen of the class on top of the root; with arguments, onData gets them first.
