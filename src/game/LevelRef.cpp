@@ -539,7 +539,9 @@ void LevelRef::runFrameScripts() {
     seen.reserve(_scripts.size());
     for (const auto& [key, record] : _scripts)
         seen.emplace_back(key, record.frame.size());
-    for (const auto& [key, entries] : seen) {
+    for (const auto& [seenKey, entries] : seen) {
+        // A plain copy: clang 14 cannot capture a structured binding.
+        MovieClip* const key = seenKey;
         auto it = std::find_if(_scripts.begin(), _scripts.end(), [&](const auto& e) { return e.first == key; });
         if (it == _scripts.end()) continue;
         ScriptRecord& record = it->second;
