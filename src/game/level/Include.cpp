@@ -5,6 +5,7 @@
 #include "game/level/GameSceneHorse.h"
 #include "game/level/GameSceneMosquitoes.h"
 #include "game/level/GameScenePrecog.h"
+#include "game/level/GameSceneRainBow.h"
 #include "game/level/GameSceneTest.h"
 
 #include <algorithm>
@@ -25,6 +26,7 @@ const std::vector<Include::Entry>& Include::CLASS() {
         entry<GameSceneHorse>(),
         entry<GameScenePrecog>(),
         entry<GameSceneMosquitoes>(),
+        entry<GameSceneRainBow>(),
         entry<GameSceneTest>(),
     };
     return classes;
