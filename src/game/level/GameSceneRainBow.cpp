@@ -80,13 +80,11 @@ void GameSceneRainBow::onInit() {
 
 void GameSceneRainBow::wuyaFly() {
     if (isClickWy || !wuya) return;
-    animate(wuya, 3, {{"x", wuya->x() + 450 * 0.7}})->onComplete([this] {
-        if (hasLeft()) return;
+    moveBy(wuya, 3, 450 * 0.7, 0, [this] {
         wuya->setX(wuya->x() + wuya->width());
         wuya->setScaleX(-1);
         direction = false;
-        animate(wuya, 3, {{"x", wuya->x() - 450 * 0.7}})->onComplete([this] {
-            if (hasLeft()) return;
+        moveBy(wuya, 3, -450 * 0.7, 0, [this] {
             wuya->setX(wyPoint.x);
             wuya->setScaleX(1);
             direction = true;
@@ -128,8 +126,14 @@ void GameSceneRainBow::onTouchEnd(TouchEvent& e) {
     const Touch* touch = e.getTouch(this, TouchPhase::Ended);
     if (!touch || !touch->target || !yun) return;
     if (touch->target->name() != "wuyun" || yunPoint.x - touch->globalX <= 20) return;
-    animate(yun, 0.3, {{"x", yun->x() - 200 * 0.7}});
+    moveBy(yun, 0.3, -200 * 0.7, 0, {});
     isMove = true;
+}
+
+void GameSceneRainBow::moveBy(const DisplayObjectPtr& object, double seconds, double dx, double dy, Fn arrived) {
+    animate(object, seconds, {{"x", object->x() + dx}, {"y", object->y() + dy}})->onComplete([this, arrived] {
+        if (!hasLeft() && arrived) arrived();
+    });
 }
 
 void GameSceneRainBow::fall(const std::string& label, double distance, double seconds, double after,
@@ -138,25 +142,20 @@ void GameSceneRainBow::fall(const std::string& label, double distance, double se
     playEffect(5);
     // The cliff layer takes the hero's place in the drawing order and so comes in front of him.
     _game->setChildIndex(bg3.get(), _game->getChildIndex(lele.get()));
-    animate(lele, seconds, {{"y", lele->y() + distance}})->onComplete([this, after, caption] {
-        if (hasLeft()) return;
-        setTimeout(after, [this, caption] { gameOver(caption); });
-    });
+    moveBy(lele, seconds, 0, distance, [this, after, caption] { setTimeout(after, [this, caption] { gameOver(caption); }); });
 }
 
 // A run-up, a leap, a spin in the air, and down he goes.
 void GameSceneRainBow::jumpEnding() {
     isOver = true;
     lele->gotoAndPlay("move");
-    animate(lele, 0.3, {{"x", lele->x() + 100 * 0.7}, {"y", lele->y() - 50 * 0.7}})->onComplete([this] {
-        if (hasLeft()) return;
+    moveBy(lele, 0.3, 100 * 0.7, -50 * 0.7, [this] {
         lele->setX(lele->x() - 100 * 0.7);
         lele->setY(lele->y() + 50 * 0.7);
         lele->gotoAndPlay("tiao");
         lele->setY(lele->y() - 60 * 0.7);
         playEffect(4);
-        animate(lele, 0.3, {{"x", lele->x() + 100 * 0.7}, {"y", lele->y() - 50 * 0.7}})->onComplete([this] {
-            if (hasLeft()) return;
+        moveBy(lele, 0.3, 100 * 0.7, -50 * 0.7, [this] {
             lele->setX(lele->x() - 100 * 0.7);
             lele->setY(lele->y() + 50 * 0.7);
             lele->setLoop(false);
@@ -195,16 +194,13 @@ void GameSceneRainBow::drinkWithoutSun() {
         if (_bubble) _bubble->removeFromParent();
         _bubble.reset();
         lele->gotoAndPlay("move");
-        animate(lele, 0.3, {{"x", lele->x() + 110 * 0.7}, {"y", lele->y() - 50 * 0.7}})->onComplete([this] {
-            if (hasLeft()) return;
+        moveBy(lele, 0.3, 110 * 0.7, -50 * 0.7, [this] {
             lele->setX(xkPoint.x);
             lele->setY(xkPoint.y);
             lele->gotoAndPlay("tiao");
             playEffect(4);
-            animate(lele, 0.5, {{"x", lele->x() + 120 * 0.7}, {"y", lele->y() - 50 * 0.7}})->onComplete([this] {
-                if (hasLeft()) return;
-                animate(lele, 0.3, {{"x", lele->x() + 80 * 0.7}, {"y", lele->y() + 100 * 0.7}})->onComplete([this] {
-                    if (hasLeft()) return;
+            moveBy(lele, 0.5, 120 * 0.7, -50 * 0.7, [this] {
+                moveBy(lele, 0.3, 80 * 0.7, 100 * 0.7, [this] {
                     lele->setX(xkPoint.x);
                     lele->setY(xkPoint.y);
                     lele->gotoAndPlay("daoxia");
@@ -218,8 +214,7 @@ void GameSceneRainBow::drinkWithoutSun() {
 // The way across: a rainbow, peed in the sunshine.
 void GameSceneRainBow::drinkInSunshine() {
     lele->gotoAndPlay("move");
-    animate(lele, 0.3, {{"x", lele->x() + 110 * 0.7}, {"y", lele->y() - 50 * 0.7}})->onComplete([this] {
-        if (hasLeft()) return;
+    moveBy(lele, 0.3, 110 * 0.7, -50 * 0.7, [this] {
         lele->setX(xkPoint.x);
         lele->setY(xkPoint.y);
         playEffect(2);
@@ -242,10 +237,8 @@ void GameSceneRainBow::drinkInSunshine() {
 
 void GameSceneRainBow::walkOverRainbow() {
     _game->setChildIndex(lele.get(), _game->getChildIndex(qiao.get()));
-    animate(lele, 0.6, {{"x", lele->x() + 160 * 0.7}, {"y", lele->y() - 80 * 0.7}})->onComplete([this] {
-        if (hasLeft()) return;
-        animate(lele, 0.6, {{"x", lele->x() + 180 * 0.7}, {"y", lele->y() + 40 * 0.7}})->onComplete([this] {
-            if (hasLeft()) return;
+    moveBy(lele, 0.6, 160 * 0.7, -80 * 0.7, [this] {
+        moveBy(lele, 0.6, 180 * 0.7, 40 * 0.7, [this] {
             playEffect(6);
             setTimeout(0.5, [this] { gameWin(winCaption); });
         });
@@ -255,14 +248,12 @@ void GameSceneRainBow::walkOverRainbow() {
 void GameSceneRainBow::xkCatchWY() {
     lele->setLoop(false);
     lele->gotoAndPlay("move");
-    animate(lele, 0.3, {{"x", lele->x() + 110 * 0.7}, {"y", lele->y() - 50 * 0.7}})->onComplete([this] {
-        if (hasLeft()) return;
+    moveBy(lele, 0.3, 110 * 0.7, -50 * 0.7, [this] {
         lele->setX(xkPoint.x - 20 * 0.7);
         lele->setY(xkPoint.y);
         lele->gotoAndPlay("tiao");
         playEffect(4);
-        animate(lele, 0.1, {{"x", lele->x() + 20 * 0.7}, {"y", lele->y() - 10 * 0.7}})->onComplete([this] {
-            if (hasLeft()) return;
+        moveBy(lele, 0.1, 20 * 0.7, -10 * 0.7, [this] {
             wuya2->setVisible(false);
             lele->gotoAndPlay("fei");
             addScript(lele, kLetGo, [this] { fall("shuai2", 600 * 0.7, 0.6, 0.5, crowCaption); });
