@@ -3,6 +3,7 @@
 #include "Log.h"
 #include "game/LevelRef.h"
 #include "game/level/GameSceneHorse.h"
+#include "game/level/GameSceneMagnifier.h"
 #include "game/level/GameSceneMosquitoes.h"
 #include "game/level/GameScenePrecog.h"
 #include "game/level/GameSceneTest.h"
@@ -25,6 +26,7 @@ const std::vector<Include::Entry>& Include::CLASS() {
         entry<GameSceneHorse>(),
         entry<GameScenePrecog>(),
         entry<GameSceneMosquitoes>(),
+        entry<GameSceneMagnifier>(),
         entry<GameSceneTest>(),
     };
     return classes;
