@@ -38,11 +38,6 @@ const SymbolRequirements kNeeds("GameSceneMagnifier", {
     {.symbol = "mc_shi", .labels = {"normal"}, .minFrames = kDroppingLands, .frames = {kDroppingLands - 1}},
 });
 
-// Rectangles that share some area; touching edges do not count.
-bool intersects(const Rectangle& a, const Rectangle& b) {
-    return a.x < b.right() && b.x < a.right() && a.y < b.bottom() && b.y < a.bottom();
-}
-
 } // namespace
 
 GameSceneMagnifier::GameSceneMagnifier()
@@ -140,7 +135,7 @@ bool GameSceneMagnifier::birdOverEnemy() const {
 void GameSceneMagnifier::dropFdj() {
     isOver = true;
     const Rectangle glass = fdj->getBounds(_game.get());
-    auto over = [&](const MovieClipPtr& clip) { return intersects(glass, clip->getBounds(_game.get())); };
+    auto over = [&](const MovieClipPtr& clip) { return glass.intersects(clip->getBounds(_game.get())); };
     if (over(man)) {
         bigHead();
     } else if (over(enemy)) {
