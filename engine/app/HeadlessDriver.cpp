@@ -307,6 +307,17 @@ void HeadlessDriver::registerEngineCommands() {
         if (all[field] != want) throw Failure(field + " is " + all[field].dump() + ", not " + want.dump());
     });
     addCondition("visible", [this](const std::string& name) { return find(name) != nullptr; });
+    // A:B — A's point lies above or below B: inside B's left and right edges on the stage.
+    addCondition("over", [this](const std::string& value) {
+        const size_t colon = value.find(':');
+        if (colon == std::string::npos) throw Failure("over=A:B");
+        DisplayObject* a = find(value.substr(0, colon));
+        DisplayObject* b = find(value.substr(colon + 1));
+        if (!a || !b) return false;
+        const double x = a->getBounds(&_app->stage()).center().x;
+        const Rectangle span = b->getBounds(&_app->stage());
+        return x > span.left() && x < span.right();
+    });
 }
 
 void HeadlessDriver::execute(const std::string& raw) {

@@ -26,6 +26,11 @@ struct Rectangle {
         return px >= x && py >= y && px < x + width && py < y + height;
     }
 
+    // Whether the two share some area: rectangles whose edges only touch do not (drops on a target).
+    bool intersects(const Rectangle& o) const {
+        return x < o.right() && o.x < right() && y < o.bottom() && o.y < bottom();
+    }
+
     // Smallest rectangle holding both; an empty rectangle contributes nothing.
     Rectangle united(const Rectangle& o) const {
         if (width == 0 && height == 0) return o;

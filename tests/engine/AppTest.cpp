@@ -233,6 +233,9 @@ TEST(Driver, FailuresPrintOneErrorLineAndExitWithOne) {
         {"tap nobody", "no visible object named nobody"},
         {"tap hidden", "no visible object named hidden"},
         {"until visible=nobody max 5", "visible=nobody did not hold within 5 frames"},
+        // The cover's middle lies on the target's right edge, which is not between its edges.
+        {"until over=cover:target max 2", "over=cover:target did not hold within 2 frames"},
+        {"until over=cover max 1", "over=A:B"},
         {"expect caption 乐乐 输了", "caption is \"乐乐 赢了\", not \"乐乐 输了\""},
         {"expect gold 1", "state has no field gold"},
         {"key menu", "the only key is back"},
@@ -251,12 +254,13 @@ TEST(Driver, FailuresPrintOneErrorLineAndExitWithOne) {
 
 TEST(Driver, CommandsCountFramesAndEndWithTheTotal) {
     DriverRun run("# a comment\n\nframes 3\nseconds 0.5\ntapat 10 10\ndrag cover 10 0 4\n"
-                  "pinch cover 10 20 2\nexpect level null\nexpect caption 乐乐 赢了\nuntil visible=cover\n");
+                  "pinch cover 10 20 2\nexpect level null\nexpect caption 乐乐 赢了\nuntil visible=cover\n"
+                  "until over=target:cover\n");
     EXPECT_EQ(run.status, 0);
     auto lines = run.lines();
     ASSERT_EQ(lines.size(), 1u);
-    // 3 + 30 + 2 (tap) + 6 (drag: began, 4 moves, ended) + 4 (pinch) + 1 (until)
-    EXPECT_EQ(lines[0], (nlohmann::json{{"ev", "end"}, {"frames", 46}}));
+    // 3 + 30 + 2 (tap) + 6 (drag: began, 4 moves, ended) + 4 (pinch) + 1 + 1 (until)
+    EXPECT_EQ(lines[0], (nlohmann::json{{"ev", "end"}, {"frames", 47}}));
 }
 
 TEST(Driver, TreeDescribesNodesAndQuitStops) {

@@ -28,6 +28,23 @@ void deliver(Stage& stage) {
     stage.deliverQueuedEvents();
 }
 
+TEST(Rectangle, IntersectsOnlyWhereTheyShareSomeArea) {
+    const Rectangle a{0, 0, 10, 10};
+    struct Case {
+        Rectangle b;
+        bool meets;
+    };
+    const Case cases[] = {
+        {{5, 5, 10, 10}, true},    {{-5, 2, 6, 2}, true},     {{2, 2, 2, 2}, true}, // overlap, inside
+        {{10, 0, 5, 5}, false},    {{0, -5, 5, 5}, false},                          // edges touching
+        {{11, 11, 3, 3}, false},   {{3, 20, 2, 2}, false},                          // apart
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(a.intersects(c.b), c.meets) << c.b.x << "," << c.b.y << " " << c.b.width << "x" << c.b.height;
+        EXPECT_EQ(c.b.intersects(a), c.meets);
+    }
+}
+
 TEST(Transform, PivotScaleRotationAndSkewCompose) {
     struct Case {
         const char* what;

@@ -14,12 +14,14 @@
 
 #include <deque>
 #include "GameTestSupport.h"
+#include "LevelFixture.h"
 
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
 
 using namespace wugo;
 using game_test::headless;
+using game_test::LevelFixture;
 using game_test::TestRoot;
 using namespace engine;
 
@@ -33,65 +35,6 @@ public:
     void onInit() override { ++built; }
     void onStop() override { ++stops; }
     int built = 0, stops = 0;
-};
-
-// The game's services on a headless application with the real package, a scripted host and a
-// root screen, without the boot sequence.
-class LevelFixture : public ::testing::Test {
-protected:
-    void SetUp() override {
-        setLogListener([this](const std::string& line) { logged.push_back(line); });
-        Game::begin(std::make_shared<AssetStore>(WUGO_ASSET_DIR), folder.path().string());
-        auto catalogue = game_test::shippedCatalogue();
-        ASSERT_TRUE(catalogue);
-        Game::initLevelConfig(catalogue);
-        root = std::make_shared<TestRoot>();
-        Game::setRoot(root);
-        app.stage().addChild(root);
-        HostChannel::install(host);
-        WugoSDKConfig::onInit();
-        LevelRef::pauseTimes = 0;
-        LevelRef::loseTimes = 0;
-    }
-    void TearDown() override {
-        AudioSystem::setPlayObserver(nullptr);
-        app.stage().removeChildren(0, -1, true);
-        Game::end();
-        WugoSDKConfig::end();
-        HostChannel::install(nullptr);
-        setLogListener(nullptr);
-    }
-    void run(int frames) {
-        for (int i = 0; i < frames; ++i) {
-            Game::assets().advance();
-            app.step();
-        }
-    }
-    std::shared_ptr<ProbeLevel> start(std::shared_ptr<ProbeLevel> level) {
-        Game::pushObject(level);
-        Game::setCurrentLevel(level);
-        for (int i = 0; i < 200 && !level->isBuilt(); ++i)
-            run(1);
-        EXPECT_TRUE(level->isBuilt());
-        return level;
-    }
-    int hostCalls(const std::string& name) const {
-        int n = 0;
-        for (const auto& call : host->calls())
-            n += call.name == name;
-        return n;
-    }
-    bool loggedLine(const std::string& text) const {
-        for (const auto& line : logged)
-            if (line.find(text) != std::string::npos) return true;
-        return false;
-    }
-
-    Application app{headless()};
-    TempFolder folder;
-    std::shared_ptr<TestRoot> root;
-    std::shared_ptr<ScriptedHostChannel> host = std::make_shared<ScriptedHostChannel>();
-    std::vector<std::string> logged;
 };
 
 // ---------------------------------------------------------------- frame scripts

@@ -3,6 +3,7 @@
 #include "Log.h"
 #include "game/LevelRef.h"
 #include "game/level/GameSceneHorse.h"
+#include "game/level/GameSceneMagnifier.h"
 #include "game/level/GameSceneMosquitoes.h"
 #include "game/level/GameScenePrecog.h"
 #include "game/level/GameSceneRainBow.h"
@@ -27,6 +28,7 @@ const std::vector<Include::Entry>& Include::CLASS() {
         entry<GameScenePrecog>(),
         entry<GameSceneMosquitoes>(),
         entry<GameSceneRainBow>(),
+        entry<GameSceneMagnifier>(),
         entry<GameSceneTest>(),
     };
     return classes;

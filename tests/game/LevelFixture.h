@@ -1,0 +1,80 @@
+#pragma once
+// The game's services on a headless application with the real package, a scripted host and a
+// root screen, without the boot sequence: what a test of the level framework or of one level
+// stands on.
+#include "GameTestSupport.h"
+#include "Log.h"
+#include "engine/app/Application.h"
+#include "engine/audio/AudioSystem.h"
+#include "game/Game.h"
+#include "game/LevelRef.h"
+#include "game/utils/WugoSDKConfig.h"
+#include "host/ScriptedHostChannel.h"
+#include "support/TempFolder.h"
+
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace game_test {
+
+class LevelFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        wugo::setLogListener([this](const std::string& line) { logged.push_back(line); });
+        wugo::Game::begin(std::make_shared<engine::AssetStore>(WUGO_ASSET_DIR), folder.path().string());
+        auto catalogue = shippedCatalogue();
+        ASSERT_TRUE(catalogue);
+        wugo::Game::initLevelConfig(catalogue);
+        root = std::make_shared<TestRoot>();
+        wugo::Game::setRoot(root);
+        app.stage().addChild(root);
+        wugo::HostChannel::install(host);
+        wugo::WugoSDKConfig::onInit();
+        wugo::LevelRef::pauseTimes = 0;
+        wugo::LevelRef::loseTimes = 0;
+    }
+    void TearDown() override {
+        engine::AudioSystem::setPlayObserver(nullptr);
+        app.stage().removeChildren(0, -1, true);
+        wugo::Game::end();
+        wugo::WugoSDKConfig::end();
+        wugo::HostChannel::install(nullptr);
+        wugo::setLogListener(nullptr);
+    }
+    void run(int frames) {
+        for (int i = 0; i < frames; ++i) {
+            wugo::Game::assets().advance();
+            app.step();
+        }
+    }
+    // Pushes the level and runs frames until it has loaded and built its scene.
+    template <class Level> std::shared_ptr<Level> start(std::shared_ptr<Level> level) {
+        wugo::Game::pushObject(level);
+        wugo::Game::setCurrentLevel(level);
+        for (int i = 0; i < 600 && !level->isBuilt(); ++i)
+            run(1);
+        EXPECT_TRUE(level->isBuilt());
+        return level;
+    }
+    int hostCalls(const std::string& name) const {
+        int n = 0;
+        for (const auto& call : host->calls())
+            n += call.name == name;
+        return n;
+    }
+    bool loggedLine(const std::string& text) const {
+        for (const auto& line : logged)
+            if (line.find(text) != std::string::npos) return true;
+        return false;
+    }
+
+    engine::Application app{headless()};
+    TempFolder folder;
+    std::shared_ptr<TestRoot> root;
+    std::shared_ptr<wugo::ScriptedHostChannel> host = std::make_shared<wugo::ScriptedHostChannel>();
+    std::vector<std::string> logged;
+};
+
+} // namespace game_test
