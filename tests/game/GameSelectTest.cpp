@@ -130,7 +130,7 @@ TEST_F(Recommendations, AMalformedListOrReviewModeBuildsNoAppPages) {
     EXPECT_TRUE(open()->appList.empty());
 }
 
-TEST_F(Recommendations, AFailingOpenOrDownloadIsLoggedAndTheScreenGoesOn) {
+TEST_F(Recommendations, AFailingOpenOrDownloadIsCaughtAndTheScreenGoesOn) {
     host->raise("recommends", appList(4, [](int i) { return "icon/" + std::to_string(i + 1) + ".png"; }));
     auto screen = open();
     ASSERT_EQ(screen->appList.size(), 4u);
