@@ -121,23 +121,20 @@ void AssetStore::enqueue(std::vector<std::string> files) {
 }
 
 void AssetStore::loadQueue(Progress progress) {
-    if (_loading) {
-        engineLog("asset store: loadQueue while loading; the new entries wait for the next call");
-        return;
-    }
-    _loadingEntries.assign(std::make_move_iterator(_queue.begin()), std::make_move_iterator(_queue.end()));
+    auto load = std::make_unique<Load>();
+    load->entries.assign(std::make_move_iterator(_queue.begin()), std::make_move_iterator(_queue.end()));
+    load->progress = std::move(progress);
     _queue.clear();
     _queueEndsWithLoose = false;
-    _current = 0;
-    _progress = std::move(progress);
-    _loading = true;
+    _loads.push_back(std::move(load));
 }
 
 void AssetStore::advance() {
-    if (!_loading) return;
-    const std::size_t n = _loadingEntries.size();
-    if (_current < n) {
-        Entry& e = _loadingEntries[_current];
+    if (_loads.empty()) return;
+    Load& load = *_loads.back();
+    const std::size_t n = load.entries.size();
+    if (load.current < n) {
+        Entry& e = load.entries[load.current];
         if (e.done < e.files.size()) {
             const std::string& file = e.files[e.done];
             if (e.isLibrary)
@@ -149,23 +146,22 @@ void AssetStore::advance() {
         // An entry with no files takes one step too, so every entry moves the bar.
         if (e.done >= e.files.size()) {
             if (e.isLibrary) finishLibrary(e);
-            ++_current;
+            ++load.current;
         }
     }
-    if (_current >= n) {
-        _loading = false;
-        _loadingEntries.clear();
-        Progress progress = std::move(_progress);
-        _progress = nullptr;
+    // The callback may start another load (it then goes first): finish with this one before.
+    if (load.current >= n) {
+        Progress progress = std::move(load.progress);
+        _loads.pop_back();
         if (progress) progress(1.0);
         dispatchEventWith(EventType::Complete);
         return;
     }
-    const Entry& e = _loadingEntries[_current];
+    const Entry& e = load.entries[load.current];
     double own = e.files.empty() ? 0 : static_cast<double>(e.done) / static_cast<double>(e.files.size());
-    // The callback may enqueue more, or even drop this store's state; copy it first.
-    Progress progress = _progress;
-    if (progress) progress((static_cast<double>(_current) + own) / static_cast<double>(n));
+    const double ratio = (static_cast<double>(load.current) + own) / static_cast<double>(n);
+    Progress progress = load.progress;
+    if (progress) progress(ratio);
 }
 
 void AssetStore::loadLibraryFile(Entry& e, const std::string& file) {

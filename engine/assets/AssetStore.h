@@ -27,11 +27,16 @@ class Sound;
 // root) or "other assets" (loose files). Consecutive enqueue() calls with no library between
 // them form one entry, so a screen's loose files count as one step of its progress bar.
 //
-// Driving: loadQueue() only starts; the owner calls advance() once per frame, and each call
-// loads one file (a library's atlas description, its page and its symbol data are three
-// files). The progress callback runs after every file with finished/n + (the running entry's
-// files done / its files)/n for n entries, and with exactly 1.0 once, after the last file.
-// A missing or unreadable file is logged with its path and counts as done.
+// Driving: loadQueue() only starts a load of what is queued; the owner calls advance() once per
+// frame, and each call loads one file (a library's atlas description, its page and its symbol
+// data are three files). A load's progress callback runs after every file of that load with
+// finished/n + (the running entry's files done / its files)/n for its n entries, and with
+// exactly 1.0 once, after its last file. A missing or unreadable file is logged with its path
+// and counts as done.
+//
+// Loads may overlap: a load started while others run goes first, and the older ones go on
+// when it is done. So what a player waits for now (a level behind its curtain) never waits
+// for what a screen left behind (icons still loading), and each load's ratio is its own.
 //
 // Loose files are found by bare name (no folder, no extension): XML with xml(), JSON with
 // json(), sounds (.ogg, .wav; ".mp3" is a logical name) with sound(), PNG (".atf" is logical)
@@ -52,12 +57,13 @@ public:
     void enqueue(std::vector<std::string> files);
     // Entries waiting for the next loadQueue().
     std::size_t queuedEntries() const { return _queue.size(); }
-    // Starts loading every queued entry; entries enqueued meanwhile wait for the next call. A
-    // call while loading is logged and ignored.
+    // Starts a load of every queued entry, ahead of the loads already running; entries
+    // enqueued afterwards wait for the next call.
     void loadQueue(Progress progress);
-    // One step of loading (one file); call once per frame. Does nothing when idle.
+    // One step of loading (one file of the newest load); call once per frame. Does nothing
+    // when idle.
     void advance();
-    bool isLoading() const { return _loading; }
+    bool isLoading() const { return !_loads.empty(); }
 
     // ---- files of the package ----
     // The path as written if it exists, else for "x.mp3" an existing "x.ogg" and for "x.atf"
@@ -108,12 +114,17 @@ private:
 
     std::string _root;
     double _textureScale;
+    // One loadQueue() call: its entries, how far it got and whom it tells.
+    struct Load {
+        std::vector<Entry> entries;
+        std::size_t current = 0;
+        Progress progress;
+    };
+
     std::deque<Entry> _queue;
     bool _queueEndsWithLoose = false; // the last queued entry takes further loose files
-    std::vector<Entry> _loadingEntries;
-    std::size_t _current = 0;
-    bool _loading = false;
-    Progress _progress;
+    // Running loads, oldest first; the last one is loading.
+    std::vector<std::unique_ptr<Load>> _loads;
 
     std::vector<SymbolLibraryPtr> _libraries;
     std::map<std::string, std::shared_ptr<pugi::xml_document>> _xml;

@@ -196,23 +196,46 @@ TEST_F(Package, LooseFilesOfConsecutiveCallsFormOneEntry) {
     EXPECT_EQ(ratios, (std::vector<double>{0.5, 1.0}));
 }
 
-TEST_F(Package, WhatIsQueuedWhileLoadingWaitsForTheNextLoad) {
+// A level queued while a screen's icons still load: the level's files come first, its bar
+// counts only them, and the icons go on loading afterwards.
+TEST_F(Package, ALoadStartedWhileAnotherRunsGoesFirstWithItsOwnProgress) {
     LogCapture log;
-    store->enqueue({"data/table.xml"});
-    store->loadQueue([this](double r) { ratios.push_back(r); });
-    store->enqueue({"data/conf.json"});
-    store->loadQueue([](double) { ADD_FAILURE() << "a second load while loading must be ignored"; });
-    EXPECT_TRUE(log.mentions("loadQueue while loading"));
-    for (int i = 0; i < 5; ++i)
+    std::vector<double> icons, level, sounds;
+    store->enqueue({"data/table.xml", "data/conf.json", "icon/1.png"});
+    store->loadQueue([&](double r) { icons.push_back(r); });
+    store->advance();
+    EXPECT_EQ(icons, std::vector<double>{1.0 / 3});
+
+    store->enqueueLibrary("Common", libraryFiles("Common"), 30);
+    store->enqueue({"sound/ding.wav"});
+    store->loadQueue([&](double r) {
+        level.push_back(r);
+        // As a level does: its common sounds once its own files are in.
+        if (r != 1) return;
+        EXPECT_FALSE(store->json("conf")) << "the older load waits";
+        store->enqueue({"sound/both.mp3"});
+        store->loadQueue([&](double s) { sounds.push_back(s); });
+    });
+    for (int frame = 0; frame < 20; ++frame)
         store->advance();
-    EXPECT_EQ(ratios, std::vector<double>{1.0});
-    EXPECT_TRUE(store->xml("table"));
-    EXPECT_FALSE(store->json("conf"));
+
+    EXPECT_EQ(level, (std::vector<double>{1.0 / 6, 2.0 / 6, 1.0 / 2, 1.0}));
+    EXPECT_EQ(sounds, std::vector<double>{1.0});
+    EXPECT_EQ(icons, (std::vector<double>{1.0 / 3, 2.0 / 3, 1.0}));
+    EXPECT_FALSE(store->isLoading());
+    EXPECT_TRUE(store->library("Common"));
+    EXPECT_TRUE(store->json("conf"));
+    EXPECT_TRUE(store->texture("1"));
+    EXPECT_FALSE(log.mentions("loadQueue"));
+    // What is queued waits for the next call.
+    store->enqueue({"Level/sound.xml"});
+    store->advance();
+    EXPECT_FALSE(store->xml("sound"));
     EXPECT_EQ(store->queuedEntries(), 1u);
     ratios.clear();
     load();
     EXPECT_EQ(ratios, std::vector<double>{1.0});
-    EXPECT_TRUE(store->json("conf"));
+    EXPECT_TRUE(store->xml("sound"));
     // An empty queue still finishes, on the next frame.
     ratios.clear();
     load();

@@ -14,6 +14,7 @@
 
 #include "GameTestSupport.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
 
@@ -147,6 +148,58 @@ TEST_F(HostServices, AVideoMutesWhileItPlaysAndPaysHintsWhenWatched) {
     EXPECT_EQ(toast(), "未完整观看视频");
     EXPECT_EQ(Game::getTips(), 8);
     EXPECT_EQ(Game::getBGVolume(), 1);
+}
+
+TEST_F(HostServices, AVideoOutcomeWithoutAStartLeavesTheVolumesAlone) {
+    withHost();
+    Game::setBGVolume(0.4);
+    Game::setEffectVolume(0.6);
+    host->raise("showVideoAd", "error"); // nothing started
+    EXPECT_EQ(toast(), "未完整观看视频");
+    EXPECT_EQ(Game::getBGVolume(), 0.4);
+    EXPECT_EQ(Game::getEffectVolume(), 0.6);
+    // A start reported twice still brings back the volumes from before it.
+    host->raise("showVideoAd", "start");
+    host->raise("showVideoAd", "playing");
+    host->raise("showVideoAd", "success");
+    EXPECT_EQ(Game::getBGVolume(), 0.4);
+    EXPECT_EQ(Game::getEffectVolume(), 0.6);
+    // After that video the player turns the music down; a late error does not undo it.
+    Game::setBGVolume(0.1);
+    host->raise("showVideoAd", "error");
+    EXPECT_EQ(Game::getBGVolume(), 0.1);
+    EXPECT_EQ(Game::getEffectVolume(), 0.6);
+}
+
+TEST_F(HostServices, NumbersFromSettingsIgnoreWhiteSpaceOfEveryKindAround) {
+    withHost();
+    struct Case {
+        const char* text;
+        double number; // NaN: not a number
+    };
+    const double nan = std::nan("");
+    const Case cases[] = {
+        {"2", 2},       {"2\t", 2},
+        {"3\r\n", 3},   {" \t 4 \n", 4},
+        {"\v5\f", 5},   {"\u30006\u3000", 6},
+        {"\uFEFF7", 7}, {"8\u00A0", 8},
+        {"1.5 ", 1.5},  {"", 1} /* the default */,
+        {" \t\r\n", 0}, {"\u3000", 0},
+        {"2x", nan},    {"2 3", nan},
+        {"abc", nan},   {"\t-\t", nan},
+    };
+    for (const Case& c : cases) {
+        host->setOnline("some_hz", c.text);
+        const double got = WugoSDKConfig::getOnlineNumber("some_hz", "1");
+        if (std::isnan(c.number))
+            EXPECT_TRUE(std::isnan(got)) << "\"" << c.text << "\" gave " << got;
+        else
+            EXPECT_EQ(got, c.number) << "\"" << c.text << "\"";
+    }
+    // So a frequency written with a tab still fires.
+    host->setOnline("pauseHz", "2\t");
+    EXPECT_FALSE(WugoSDKConfig::isMultipleOf("pauseHz", "1", 3));
+    EXPECT_TRUE(WugoSDKConfig::isMultipleOf("pauseHz", "1", 4));
 }
 
 TEST_F(HostServices, RecommendationsAreKeptOnlyWhenPushedOutsideReview) {

@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <string_view>
 
 namespace wugo {
 
@@ -25,8 +26,8 @@ void WugoSDKConfig::onInit() {
             Game::addTips(1);
         });
         sdk->addEventListener(WugoSDKEvent::VIDEO_START, [](engine::Event&) {
-            _bgVolume = Game::getBGVolume();
-            _effectVolume = Game::getEffectVolume();
+            // A second start of the same video must not save its own silence as the volumes.
+            if (!_savedVolumes) _savedVolumes = SavedVolumes{Game::getBGVolume(), Game::getEffectVolume()};
             Game::setBGVolume(0);
             Game::setEffectVolume(0);
         });
@@ -53,12 +54,15 @@ void WugoSDKConfig::end() {
     WugoSDK::closeContext();
     _isReview = true;
     _recommandData.reset();
-    _bgVolume = _effectVolume = 1;
+    _savedVolumes.reset();
 }
 
 void WugoSDKConfig::restoreVolumes() {
-    Game::setBGVolume(_bgVolume);
-    Game::setEffectVolume(_effectVolume);
+    // An outcome with no start before it finds nothing saved and leaves the volumes alone.
+    if (!_savedVolumes) return;
+    Game::setBGVolume(_savedVolumes->bg);
+    Game::setEffectVolume(_savedVolumes->effect);
+    _savedVolumes.reset();
 }
 
 void WugoSDKConfig::onRecommends(const std::string& data) {
@@ -82,19 +86,45 @@ std::optional<std::string> WugoSDKConfig::getOnlineString(const std::string& key
     return value;
 }
 
+namespace {
+// White space of every kind, ASCII and Unicode (in UTF-8).
+constexpr std::string_view kWhiteSpace[] = {
+    " ",      "\t",     "\n",     "\r",     "\v",     "\f",     "\u00A0", "\u1680", "\u2000",
+    "\u2001", "\u2002", "\u2003", "\u2004", "\u2005", "\u2006", "\u2007", "\u2008", "\u2009",
+    "\u200A", "\u2028", "\u2029", "\u202F", "\u205F", "\u3000", "\uFEFF",
+};
+
+// The text without the white space around it. (A UTF-8 sequence found at either end is a whole
+// character: no character ends or starts inside another.)
+std::string_view trimmed(std::string_view text) {
+    for (bool cut = true; cut;) {
+        cut = false;
+        for (std::string_view space : kWhiteSpace) {
+            if (text.starts_with(space)) {
+                text.remove_prefix(space.size());
+                cut = true;
+            }
+            if (text.ends_with(space)) {
+                text.remove_suffix(space.size());
+                cut = true;
+            }
+        }
+    }
+    return text;
+}
+} // namespace
+
 double WugoSDKConfig::getOnlineNumber(const std::string& key, const std::string& defaultData) {
     auto text = getOnlineString(key, defaultData);
     if (!text) return 0; // no value reads as 0
-    // The whole text must be a number (surrounding blanks allowed); anything else is NaN.
-    const char* begin = text->c_str();
+    // The whole text, white space around it aside, must be a number; blank reads as 0, anything
+    // else is NaN.
+    const std::string number(trimmed(*text));
+    if (number.empty()) return 0;
     char* end = nullptr;
-    double number = std::strtod(begin, &end);
-    while (end && *end == ' ')
-        ++end;
-    bool blank = text->find_first_not_of(' ') == std::string::npos;
-    if (blank) return 0;
-    if (end == begin || (end && *end != '\0')) return std::nan("");
-    return number;
+    const double value = std::strtod(number.c_str(), &end);
+    if (end != number.c_str() + number.size()) return std::nan("");
+    return value;
 }
 
 bool WugoSDKConfig::isMultipleOf(const std::string& key, const std::string& defaultData, int count) {
@@ -184,11 +214,11 @@ void WugoSDKConfig::openRaiders(const std::string& path) {
 }
 
 void WugoSDKConfig::download(const std::string& path) {
-    if (wugosdk) wugosdk->download(path);
+    Try::doFunc("download", [&] { bridge().download(path); });
 }
 
 void WugoSDKConfig::openApp(const std::string& project) {
-    if (wugosdk) wugosdk->openApp(project);
+    Try::doFunc("open app", [&] { bridge().openApp(project); });
 }
 
 } // namespace wugo

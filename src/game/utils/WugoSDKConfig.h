@@ -52,8 +52,11 @@ private:
 
     static inline bool _isReview = true;
     static inline std::optional<std::string> _recommandData;
-    static inline double _bgVolume = 1;
-    static inline double _effectVolume = 1;
+    // The volumes from before the running video advertisement; nothing when none is running.
+    struct SavedVolumes {
+        double bg, effect;
+    };
+    static inline std::optional<SavedVolumes> _savedVolumes;
 };
 
 } // namespace wugo

@@ -185,6 +185,7 @@ void GameSelect::onProgress(double num) {
         const double bw = button->width(), bh = button->height();
         button->setX(-185.0 * 3 / 2 + column * bw * 1.7 + bw * 0.8);
         button->setY(-bh * 1.8 * 3 / 2 + bh * 1.8 * row);
+        button->setName("app" + std::to_string(e)); // for the driver's taps
         page->addChild(button);
         appList.push_back(button);
     }
