@@ -20,10 +20,42 @@
 
 #include <SDL.h>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <new>
 #include <string>
+
+// Every heap allocation of the program is counted, so the benchmark can say how many a steady
+// frame makes.
+namespace {
+std::size_t gAllocations = 0;
+void* counted(std::size_t n) {
+    ++gAllocations;
+    if (void* p = std::malloc(n ? n : 1)) return p;
+    throw std::bad_alloc();
+}
+void* countedAligned(std::size_t n, std::align_val_t align) {
+    ++gAllocations;
+    const auto a = static_cast<std::size_t>(align);
+    if (void* p = std::aligned_alloc(a, (n + a - 1) / a * a)) return p;
+    throw std::bad_alloc();
+}
+} // namespace
+
+void* operator new(std::size_t n) { return counted(n); }
+void* operator new[](std::size_t n) { return counted(n); }
+void* operator new(std::size_t n, std::align_val_t a) { return countedAligned(n, a); }
+void* operator new[](std::size_t n, std::align_val_t a) { return countedAligned(n, a); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
 
 using namespace engine;
 using namespace wugo;
@@ -44,18 +76,25 @@ bool curtainIdle() { return Game::cloud() && Game::cloud()->state() == "idle"; }
 
 void perFrame(Application& app, const char* what) {
     std::vector<double> samples;
+    samples.reserve(360);
     Painter::Stats stats;
+    std::size_t allocations = 0, most = 0;
     for (int i = 0; i < 360; ++i) {
+        const std::size_t before = gAllocations;
         auto t0 = BenchClock::now();
         app.step();
         app.render(false);
         auto t1 = BenchClock::now();
-        if (i >= 60) samples.push_back(micros(t1 - t0));
+        if (i >= 60) {
+            samples.push_back(micros(t1 - t0));
+            allocations += gAllocations - before;
+            most = std::max(most, gAllocations - before);
+        }
         stats = app.painter().stats();
     }
     auto f = summarise(samples);
-    std::printf("  %-34s %8.1f us mean %8.1f us median   draw calls %3d   quads %4d\n", what, f.mean, f.median,
-                stats.drawCalls, stats.quads);
+    std::printf("  %-34s %8.1f us mean %8.1f us median   draw calls %3d   quads %4d   allocations %.1f (at most %zu)\n",
+                what, f.mean, f.median, stats.drawCalls, stats.quads, static_cast<double>(allocations) / 300.0, most);
 }
 
 } // namespace

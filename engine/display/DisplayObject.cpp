@@ -105,6 +105,12 @@ DisplayObject* DisplayObject::root() const {
 
 Stage* DisplayObject::stage() const { return dynamic_cast<Stage*>(root()); }
 
+void DisplayObject::listenersChanged(const std::string& type) {
+    if (type.empty() || type == EventType::EnterFrame) {
+        if (Stage* s = stage()) s->frameListenersChanged();
+    }
+}
+
 Clock DisplayObject::clock() const {
     for (const DisplayObject* o = this; o; o = o->_parent) {
         if (o->_clock != Clock::Inherited) return o->_clock;
@@ -323,13 +329,15 @@ void DisplayObject::dispatchEvent(Event& event) {
         invokeListeners(event);
         return;
     }
-    std::vector<std::shared_ptr<DisplayObject>> chain;
+    // The chain goes on a buffer that every dispatch shares, nested ones after it, so that a
+    // steady frame allocates nothing once the buffer has grown.
+    ScratchObjects chain;
     for (DisplayObject* o = this; o; o = o->_parent) {
         auto sp = o->weak_from_this().lock();
-        if (sp) chain.push_back(std::move(sp));
+        if (sp) chain.push(std::move(sp));
     }
-    for (auto& o : chain) {
-        if (!o->invokeListeners(event)) break;
+    for (std::size_t i = 0; i < chain.size(); ++i) {
+        if (!chain[i]->invokeListeners(event)) break;
     }
 }
 

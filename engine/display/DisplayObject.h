@@ -9,6 +9,7 @@
 #include <memory>
 #include <nlohmann/json_fwd.hpp>
 #include <string>
+#include <vector>
 
 namespace engine {
 
@@ -132,6 +133,7 @@ public:
 protected:
     friend class Sprite;
     void setParent(Sprite* p) { _parent = p; }
+    void listenersChanged(const std::string& type) override;
     void transformChanged() {
         _matrixDirty = true;
         markChanged();
@@ -157,5 +159,28 @@ private:
 };
 
 using DisplayObjectPtr = std::shared_ptr<DisplayObject>;
+
+// A list of objects held during one dispatch, kept on one buffer that all dispatches share: a
+// nested dispatch's list goes after its caller's and is taken off again when it ends. Once the
+// buffer has grown, dispatching allocates nothing.
+class ScratchObjects {
+public:
+    ScratchObjects() : _first(buffer().size()) {}
+    ~ScratchObjects() { buffer().resize(_first); }
+    ScratchObjects(const ScratchObjects&) = delete;
+    ScratchObjects& operator=(const ScratchObjects&) = delete;
+
+    void push(DisplayObjectPtr o) { buffer().push_back(std::move(o)); }
+    std::size_t size() const { return buffer().size() - _first; }
+    // By index, not by reference: a nested dispatch may move the buffer.
+    const DisplayObjectPtr& operator[](std::size_t i) const { return buffer()[_first + i]; }
+
+private:
+    static std::vector<DisplayObjectPtr>& buffer() {
+        static std::vector<DisplayObjectPtr> objects;
+        return objects;
+    }
+    std::size_t _first;
+};
 
 } // namespace engine

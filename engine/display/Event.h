@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace engine {
 
@@ -27,11 +28,18 @@ inline constexpr const char* Resize = "resize";
 
 class Event {
 public:
+    // A type held by the event.
     explicit Event(std::string type, bool bubbles = false, std::string data = {})
-        : _type(std::move(type)), _data(std::move(data)), _bubbles(bubbles) {}
+        : _ownType(std::move(type)), _type(_ownType), _data(std::move(data)), _bubbles(bubbles) {}
+    // A type whose text outlives the event, as the EventType names do: nothing is copied, so the
+    // engine's own events cost no allocation.
+    explicit Event(const char* type, bool bubbles = false, std::string data = {})
+        : _type(type), _data(std::move(data)), _bubbles(bubbles) {}
+    Event(const Event&) = delete;
+    Event& operator=(const Event&) = delete;
     virtual ~Event() = default;
 
-    const std::string& type() const { return _type; }
+    std::string_view type() const { return _type; }
     bool bubbles() const { return _bubbles; }
     // Free-form payload: the button name of "triggered", a label of "complete"...
     const std::string& data() const { return _data; }
@@ -53,7 +61,8 @@ public:
 private:
     friend class EventDispatcher;
     friend class TouchProcessor;
-    std::string _type;
+    std::string _ownType;
+    std::string_view _type;
     std::string _data;
     bool _bubbles;
     bool _stopsPropagation = false;

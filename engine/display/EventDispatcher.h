@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -36,18 +37,25 @@ public:
     // one removed during dispatch does not run.
     virtual void dispatchEvent(Event& event);
     void dispatchEventWith(const std::string& type, bool bubbles = false, const std::string& data = {});
+    // The same for a type whose text outlives the event (the EventType names): nothing is copied.
+    void dispatchEventWith(const char* type, bool bubbles = false, const std::string& data = {});
 
 protected:
     friend class TouchProcessor;
     // Runs this object's own listeners for the event; false once propagation was stopped.
     bool invokeListeners(Event& event);
     static void setTarget(Event& e, EventDispatcher* t) { e._target = t; }
+    // Told when a listener of the type is added or removed (display objects keep the stage's
+    // list of per-frame listeners up to date).
+    virtual void listenersChanged(const std::string& type) { (void)type; }
 
 private:
     struct Entry {
         std::string type;
         ListenerId id;
-        Listener fn;
+        // Shared, so a dispatch holds the listener while it runs (it may remove itself) without
+        // copying the function.
+        std::shared_ptr<const Listener> fn;
     };
     std::vector<Entry> _listeners;
     ListenerId _nextId = 1;

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cmath>
 #include <nlohmann/json.hpp>
-#include <unordered_set>
 
 namespace engine {
 
@@ -142,8 +141,9 @@ void MovieClip::showFrame(int frame) {
     if (frame == _shownFrame) return;
     _shownFrame = frame;
     const auto& placements = _data->frames[static_cast<std::size_t>(frame)];
-    std::vector<DisplayObjectPtr> order;
-    order.reserve(placements.size());
+    // The frame's objects in drawing order, in a buffer kept between frames.
+    std::vector<DisplayObjectPtr>& order = _nextShown;
+    order.clear();
     for (const ClipData::Placement& p : placements) {
         auto it = _instances.find(p.key);
         if (it == _instances.end() || it->second.symbol != p.record.symbol ||
@@ -162,18 +162,18 @@ void MovieClip::showFrame(int frame) {
         if (std::find(order.begin(), order.end(), instance.object) == order.end())
             order.push_back(instance.object);
     }
-    // Objects of the last frame that this one does not show go, and stay cached by key.
-    std::unordered_set<const DisplayObject*> now;
-    for (const auto& o : order)
-        now.insert(o.get());
+    // Objects of the last frame that this one does not show go, and stay cached by key. A frame
+    // holds a few objects: a look through the list costs less than a set.
     for (const auto& o : _shown) {
-        if (!now.count(o.get()) && o->parent() == this) removeChild(o);
+        if (std::find(order.begin(), order.end(), o) == order.end() && o->parent() == this) removeChild(o);
     }
     for (int i = 0; i < static_cast<int>(order.size()); ++i) {
         if (getChildAt(i) != order[static_cast<std::size_t>(i)])
             addChildAt(order[static_cast<std::size_t>(i)], i);
     }
-    _shown = std::move(order);
+    // The buffers change places: the old list, emptied, is the next frame's buffer.
+    std::swap(_shown, _nextShown);
+    _nextShown.clear();
 }
 
 void MovieClip::applyRecord(Instance& instance, const ChildRecord& record) {
@@ -216,6 +216,7 @@ void MovieClip::dispose() {
     }
     _instances.clear();
     _shown.clear();
+    _nextShown.clear();
     Sprite::dispose();
 }
 

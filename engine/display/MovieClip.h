@@ -103,6 +103,7 @@ private:
     Factory _factory;
     std::unordered_map<int, Instance> _instances;
     std::vector<DisplayObjectPtr> _shown; // the current frame's objects in drawing order
+    std::vector<DisplayObjectPtr> _nextShown; // the buffer showFrame builds the next list in
     int _frame = 0;
     int _shownFrame = -1;
     int _segmentStart = 0, _segmentEnd = 0;

@@ -1,5 +1,6 @@
 #include "engine/display/Sprite.h"
 
+#include "engine/display/Stage.h"
 #include "engine/render/Painter.h"
 
 #include <algorithm>
@@ -27,6 +28,7 @@ DisplayObjectPtr Sprite::addChildAt(DisplayObjectPtr child, int index) {
     _children.insert(_children.begin() + index, child);
     child->setParent(this);
     markChanged();
+    if (Stage* s = stage()) s->frameListenersChanged();
     child->dispatchEventWith(EventType::Added, true);
     if (isOnStage()) {
         Event e(EventType::AddedToStage);
@@ -54,6 +56,7 @@ DisplayObjectPtr Sprite::removeChildAt(int index, bool dispose) {
         child->setParent(nullptr);
         _children.erase(_children.begin() + index);
         markChanged();
+        if (Stage* s = stage()) s->frameListenersChanged();
     }
     if (dispose) child->dispose();
     return child;
@@ -96,6 +99,7 @@ void Sprite::setChildIndex(const DisplayObject* child, int index) {
     _children.erase(_children.begin() + old);
     _children.insert(_children.begin() + index, std::move(c));
     markChanged();
+    if (Stage* s = stage()) s->frameListenersChanged();
 }
 
 void Sprite::swapChildren(const DisplayObject* a, const DisplayObject* b) {
@@ -103,6 +107,7 @@ void Sprite::swapChildren(const DisplayObject* a, const DisplayObject* b) {
     if (ia < 0 || ib < 0) return;
     std::swap(_children[ia], _children[ib]);
     markChanged();
+    if (Stage* s = stage()) s->frameListenersChanged();
 }
 
 bool Sprite::contains(const DisplayObject* object) const {
@@ -158,8 +163,8 @@ void Sprite::dispose() {
 }
 
 namespace {
-void collect(const DisplayObjectPtr& o, std::vector<DisplayObjectPtr>& out) {
-    out.push_back(o);
+void collect(const DisplayObjectPtr& o, ScratchObjects& out) {
+    out.push(o);
     if (auto* s = dynamic_cast<Sprite*>(o.get())) {
         for (const auto& c : s->children())
             collect(c, out);
@@ -171,10 +176,10 @@ void Sprite::broadcastEvent(Event& event) {
     // Everyone in the subtree now gets the event, in drawing order, whatever the listeners change.
     auto me = std::const_pointer_cast<DisplayObject>(weak_from_this().lock());
     if (!me) return;
-    std::vector<DisplayObjectPtr> all;
+    ScratchObjects all;
     collect(me, all);
-    for (auto& o : all)
-        o->DisplayObject::broadcastEvent(event);
+    for (std::size_t i = 0; i < all.size(); ++i)
+        all[i]->DisplayObject::broadcastEvent(event);
 }
 
 } // namespace engine

@@ -25,23 +25,27 @@ void Stage::deliverQueuedEvents() {
         target->dispatchEvent(*event);
 }
 
-namespace {
-void collectListeners(const DisplayObjectPtr& o, std::vector<DisplayObjectPtr>& out) {
-    if (o->hasEventListener(EventType::EnterFrame)) out.push_back(o);
-    if (auto* s = dynamic_cast<Sprite*>(o.get())) {
+void Stage::collectFrameListeners(DisplayObject& o) {
+    if (o.hasEventListener(EventType::EnterFrame)) _frameListeners.push_back(o.weak_from_this());
+    if (auto* s = dynamic_cast<Sprite*>(&o)) {
         for (const auto& c : s->children())
-            collectListeners(c, out);
+            collectFrameListeners(*c);
     }
 }
-} // namespace
 
 void Stage::broadcastEnterFrame() {
-    std::vector<DisplayObjectPtr> listeners;
-    collectListeners(self(), listeners);
+    if (_frameListenersDirty) {
+        _frameListenersDirty = false;
+        _frameListeners.clear();
+        collectFrameListeners(*this);
+    }
     Event e(EventType::EnterFrame);
-    for (auto& o : listeners) {
-        // An object taken off the stage by an earlier listener in this frame is skipped.
-        if (o.get() != this && o->stage() != this) continue;
+    // Listeners may change the tree: the list stays as it was for this frame, and is made again
+    // for the next one.
+    for (std::size_t i = 0; i < _frameListeners.size(); ++i) {
+        const DisplayObjectPtr o = _frameListeners[i].lock();
+        // Gone, or taken off the stage by an earlier listener in this frame: skipped.
+        if (!o || (o.get() != this && o->stage() != this)) continue;
         o->DisplayObject::broadcastEvent(e);
     }
 }

@@ -31,8 +31,12 @@ public:
     void queueEvent(std::shared_ptr<DisplayObject> target, std::shared_ptr<Event> event);
     void deliverQueuedEvents();
 
-    // Raises the per-frame event on every object on the stage that listens for it.
+    // Raises the per-frame event on every object on the stage that listens for it, in drawing
+    // order (a parent before its children), each as it was when the frame began.
     void broadcastEnterFrame();
+    // Something on the stage changed what listens for the per-frame event or the order of the
+    // tree: the list of listeners is made again before the next broadcast.
+    void frameListenersChanged() { _frameListenersDirty = true; }
 
     DisplayObject* hitTest(Point local, bool grouped = true) override;
     std::string className() const override { return "Stage"; }
@@ -42,6 +46,11 @@ private:
     std::uint32_t _color = 0xFFFFFF;
     TouchProcessor _touches;
     std::vector<std::pair<std::shared_ptr<DisplayObject>, std::shared_ptr<Event>>> _queued;
+    // Who listens for the per-frame event, in drawing order; kept between frames, so a steady
+    // frame neither walks the tree nor allocates.
+    std::vector<std::weak_ptr<DisplayObject>> _frameListeners;
+    bool _frameListenersDirty = true;
+    void collectFrameListeners(DisplayObject& o);
 };
 
 using StagePtr = std::shared_ptr<Stage>;

@@ -362,7 +362,12 @@ std::shared_ptr<Image> LevelRef::hitManDie(const SpritePtr& target, double x, do
                                            Fn failCallback, double moveX, double moveY, bool isLeftHand,
                                            Fn downCallback) {
     auto image = createCommonImg("manDie");
-    if (!image) return nullptr;
+    if (!image) {
+        // Without the picture the ending still runs its course, on the picture's timing.
+        if (downCallback) setTimeout(0.3, downCallback);
+        if (failCallback) setTimeout(2.1, failCallback);
+        return nullptr;
+    }
     image->setScale(0.6);
     image->setX(x);
     image->setY(y - 220);

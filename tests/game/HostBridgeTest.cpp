@@ -41,7 +41,7 @@ protected:
                                  "recommends", "ad_show", "ad_close", "ad_error", "sound_close", "sound_play",
                                  "whatever"}) {
             sdk.on<WugoSDKEvent>(type, [seen](WugoSDKEvent& e) {
-                seen->push_back(e.targetData().empty() ? e.type() : e.type() + ":" + e.targetData());
+                seen->push_back(e.targetData().empty() ? std::string(e.type()) : std::string(e.type()) + ":" + e.targetData());
             });
         }
         _seen = seen;

@@ -232,6 +232,21 @@ TEST_F(LevelFixture, WithoutTablesEffectsAndHintsFallBack) {
     EXPECT_EQ(level->playEffect(1), -1); // a level that left plays nothing
 }
 
+// The knocked-down picture is missing from the package: the ending that waits for it still ends.
+TEST_F(LevelFixture, AKnockDownWithoutItsPictureStillCallsBackOnItsTiming) {
+    auto level = start(std::make_shared<ProbeLevel>());
+    bool down = false, failed = false;
+    EXPECT_EQ(level->hitManDie(nullptr, 0, 0, false, [&] { failed = true; }, 0, 0, true, [&] { down = true; }), nullptr);
+    run(15); // 0.25 s
+    EXPECT_TRUE(!down && !failed);
+    run(10); // 0.42 s
+    EXPECT_TRUE(down && !failed);
+    run(90); // 1.92 s
+    EXPECT_FALSE(failed);
+    run(15); // 2.17 s
+    EXPECT_TRUE(failed);
+}
+
 // ---------------------------------------------------------------- outcomes
 
 TEST_F(LevelFixture, TheFirstOutcomeWinsAndItsPanelOpensOnTheNextUnpausedStep) {
