@@ -2,6 +2,7 @@
 
 #include "Log.h"
 #include "game/LevelRef.h"
+#include "game/level/GameSceneDoomsday.h"
 #include "game/level/GameSceneHorse.h"
 #include "game/level/GameSceneMagnifier.h"
 #include "game/level/GameSceneMosquitoes.h"
@@ -29,6 +30,7 @@ const std::vector<Include::Entry>& Include::CLASS() {
         entry<GameSceneMosquitoes>(),
         entry<GameSceneRainBow>(),
         entry<GameSceneMagnifier>(),
+        entry<GameSceneDoomsday>(),
         entry<GameSceneTest>(),
     };
     return classes;
