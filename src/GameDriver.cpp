@@ -4,6 +4,7 @@
 
 #include "engine/app/Application.h"
 #include "engine/app/HeadlessDriver.h"
+#include "engine/display/MovieClip.h"
 #include "engine/display/Stage.h"
 #include "engine/display/TextField.h"
 #include "game/Game.h"
@@ -154,6 +155,13 @@ void addGameToDriver(HeadlessDriver& driver, const std::shared_ptr<ScriptedHostC
         if (colon == std::string::npos) throw Failure("usage: text=NAME:TEXT");
         auto* field = dynamic_cast<TextField*>(driver.find(value.substr(0, colon)));
         return field && field->text() == value.substr(colon + 1);
+    });
+    // label=NAME:LABEL: the object named NAME (shown or hidden) is a clip in its segment LABEL.
+    driver.addCondition("label", [&driver](const std::string& value) {
+        const auto colon = value.find(':');
+        if (colon == std::string::npos) throw Failure("usage: label=NAME:LABEL");
+        auto* clip = dynamic_cast<engine::MovieClip*>(driver.find(value.substr(0, colon), true));
+        return clip && clip->currentLabel() == value.substr(colon + 1);
     });
     // toast=TEXT: the toast is showing that message.
     driver.addCondition("toast", [](const std::string& text) {
