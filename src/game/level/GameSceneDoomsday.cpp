@@ -103,7 +103,8 @@ void GameSceneDoomsday::onFrame() {
     LevelRef::onFrame();
     if (isOver || isPause() || curLayer != 0) return;
     ++curTime;
-    if (_timeLabel) _timeLabel->setText(countdownText(curTime));
+    // The number drops every 100 frames; the text is only made anew when it does.
+    if (_timeLabel && curTime % 100 == 0) _timeLabel->setText(countdownText(curTime));
     if (curTime == kCrackFrame) {
         if (_diqiu) _diqiu->gotoAndStop("lie1");
         playEffect(3);
