@@ -29,8 +29,8 @@ const std::vector<Include::Entry>& Include::CLASS() {
         entry<GameScenePrecog>(),
         entry<GameSceneMosquitoes>(),
         entry<GameSceneRainBow>(),
-        entry<GameSceneMagnifier>(),
         entry<GameSceneDoomsday>(),
+        entry<GameSceneMagnifier>(),
         entry<GameSceneTest>(),
     };
     return classes;
