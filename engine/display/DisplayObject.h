@@ -108,6 +108,8 @@ public:
 
     // Draws the object's own content; the painter already holds its transform, alpha and blend mode.
     virtual void render(Painter& painter) const = 0;
+    // True for images, which the painter draws on a fast path of its own.
+    bool isImage() const { return _isImage; }
 
     // The engine class ("Sprite", "Image"...) or a screen's class, as the display-tree dump shows it.
     virtual std::string className() const = 0;
@@ -134,6 +136,7 @@ protected:
     friend class Sprite;
     void setParent(Sprite* p) { _parent = p; }
     void listenersChanged(const std::string& type) override;
+    bool _isImage = false;
     void transformChanged() {
         _matrixDirty = true;
         markChanged();
@@ -142,18 +145,20 @@ protected:
 private:
     void setTransformField(double& field, double v);
 
-    double _x = 0, _y = 0, _pivotX = 0, _pivotY = 0;
-    double _scaleX = 1, _scaleY = 1, _skewX = 0, _skewY = 0, _rotation = 0;
-    double _alpha = 1;
-    bool _visible = true;
-    bool _touchable = true;
-    std::string _name;
-    BlendMode _blendMode = BlendMode::Auto;
-    Clock _clock = Clock::Inherited;
-    std::shared_ptr<Filter> _filter;
-    Sprite* _parent = nullptr;
+    // What the painter reads for every object comes first, close together.
     mutable Matrix _matrix;
     mutable bool _matrixDirty = true;
+    bool _visible = true;
+    BlendMode _blendMode = BlendMode::Auto;
+    double _alpha = 1;
+    double _scaleX = 1, _scaleY = 1;
+    std::shared_ptr<Filter> _filter;
+    double _x = 0, _y = 0, _pivotX = 0, _pivotY = 0;
+    double _skewX = 0, _skewY = 0, _rotation = 0;
+    bool _touchable = true;
+    std::string _name;
+    Clock _clock = Clock::Inherited;
+    Sprite* _parent = nullptr;
 
     static inline std::uint64_t sRevision = 1;
 };

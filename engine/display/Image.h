@@ -11,7 +11,7 @@ namespace engine {
 // space; a pivot moves its anchor. `color` tints it.
 class Image : public DisplayObject {
 public:
-    explicit Image(TexturePtr texture) : _texture(std::move(texture)) {}
+    explicit Image(TexturePtr texture) : _texture(std::move(texture)) { _isImage = true; }
     static std::shared_ptr<Image> create(TexturePtr texture) {
         return std::make_shared<Image>(std::move(texture));
     }

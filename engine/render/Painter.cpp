@@ -1,6 +1,7 @@
 #include "engine/render/Painter.h"
 
 #include "engine/display/DisplayObject.h"
+#include "engine/display/Image.h"
 #include "engine/render/Filter.h"
 #include "engine/render/Texture.h"
 
@@ -8,6 +9,12 @@
 #include <cmath>
 
 namespace engine {
+
+Painter::Painter(SDL_Renderer* renderer) : _renderer(renderer) {
+    SDL_RendererInfo info;
+    if (renderer && SDL_GetRendererInfo(renderer, &info) == 0)
+        _tileLargeQuads = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+}
 
 void Painter::begin(const Matrix& projection) {
     _projection = projection;
@@ -45,6 +52,11 @@ void Painter::popRenderTarget() {
 
 void Painter::drawObject(const DisplayObject& o) {
     if (!o.visible() || o.alpha() <= 0 || o.scaleX() == 0 || o.scaleY() == 0) return;
+    if (o.isImage() && !o.filter() && _state.brightness == 0 && _state.tintR == 1 && _state.tintG == 1 &&
+        _state.tintB == 1) {
+        drawPlainImage(static_cast<const Image&>(o));
+        return;
+    }
     // Kept on the C++ stack rather than the state stack: the same save and restore, cheaper.
     const State saved = _state;
     _state.matrix = o.transformationMatrix().then(saved.matrix);
@@ -71,6 +83,50 @@ SDL_Color Painter::stateColor(std::uint32_t rgb, float brightness) const {
         return toByte(((rgb >> shift) & 0xFF) / 255.0f * tint + brightness);
     };
     return {channel(16, _state.tintR), channel(8, _state.tintG), channel(0, _state.tintB), alpha};
+}
+
+void Painter::drawPlainImage(const Image& image) {
+    const Texture* texture = image.texture().get();
+    TexturePage* page = texture ? texture->page().get() : nullptr;
+    if (!page) return;
+    // The image's transform, then the state's, in double (a deep tree keeps its precision); the
+    // corners in float, as the vertices take them.
+    const Matrix& l = image.transformationMatrix();
+    const Matrix& p = _state.matrix;
+    const auto a = static_cast<float>(l.a * p.a + l.b * p.c), b = static_cast<float>(l.a * p.b + l.b * p.d);
+    const auto c = static_cast<float>(l.c * p.a + l.d * p.c), d = static_cast<float>(l.c * p.b + l.d * p.d);
+    const auto tx = static_cast<float>(l.tx * p.a + l.ty * p.c + p.tx);
+    const auto ty = static_cast<float>(l.tx * p.b + l.ty * p.d + p.ty);
+    const Texture::Quad& q = texture->quad();
+    const float x0 = tx + a * q.x + c * q.y, y0 = ty + b * q.x + d * q.y;
+    const float ax = a * q.width, ay = b * q.width, bx = c * q.height, by = d * q.height;
+    const float alpha = _state.alpha * static_cast<float>(image.alpha());
+    const BlendMode mode = image.blendMode() != BlendMode::Auto ? image.blendMode() : _state.blend;
+    const SDL_BlendMode blend = mode == BlendMode::Normal || mode == BlendMode::Auto ? SDL_BLENDMODE_BLEND
+                                                                                    : sdlBlendMode(mode);
+    const std::uint32_t rgb = image.color();
+    const SDL_Color color{static_cast<Uint8>(rgb >> 16), static_cast<Uint8>(rgb >> 8), static_cast<Uint8>(rgb),
+                          toByte(alpha)};
+    if (_tileLargeQuads && (ax * ax + ay * ay > kTile * kTile || bx * bx + by * by > kTile * kTile)) {
+        // Too large for the software rasteriser in one piece: the general way, which cuts it up.
+        const Point corners[4] = {{x0, y0}, {x0 + ax, y0 + ay}, {x0 + bx, y0 + by}, {x0 + ax + bx, y0 + ay + by}};
+        addQuad(page, rasterizes() ? page->texture() : nullptr, corners, q.uv, color, blend);
+        return;
+    }
+    ++_stats.quads;
+    if (page != _batchKey || blend != _batchBlend) {
+        flush();
+        _batchKey = page;
+        _batchTexture = rasterizes() ? page->texture() : nullptr;
+        _batchBlend = blend;
+    }
+    if (static_cast<std::size_t>(_quads + 1) * 4 > _vertices.size()) growBuffers();
+    SDL_Vertex* v = _vertices.data() + static_cast<std::size_t>(_quads) * 4;
+    v[0] = {{x0, y0}, color, {q.uv[0], q.uv[1]}};
+    v[1] = {{x0 + ax, y0 + ay}, color, {q.uv[2], q.uv[1]}};
+    v[2] = {{x0 + bx, y0 + by}, color, {q.uv[0], q.uv[3]}};
+    v[3] = {{x0 + ax + bx, y0 + ay + by}, color, {q.uv[2], q.uv[3]}};
+    ++_quads;
 }
 
 void Painter::drawRect(const Rectangle& r, std::uint32_t rgb) {
@@ -153,11 +209,11 @@ void Painter::addQuad(const void* key, SDL_Texture* texture, const Point c[4], c
     // SDL's software renderer overflows its fixed-point triangle set-up on large triangles (it
     // draws streaks, or crashes), so a quad larger than a tile on screen goes as a grid of
     // smaller ones; the mapping stays exactly linear.
-    constexpr double Tile = 256;
+    constexpr double Tile = kTile;
     const double du = (c[1].x - c[0].x) * (c[1].x - c[0].x) + (c[1].y - c[0].y) * (c[1].y - c[0].y);
     const double dv = (c[2].x - c[0].x) * (c[2].x - c[0].x) + (c[2].y - c[0].y) * (c[2].y - c[0].y);
     ++_stats.quads;
-    if (du <= Tile * Tile && dv <= Tile * Tile) {
+    if (!_tileLargeQuads || (du <= Tile * Tile && dv <= Tile * Tile)) {
         addPiece(key, texture, c, uv, color, blend);
         return;
     }

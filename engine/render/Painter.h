@@ -10,6 +10,7 @@
 namespace engine {
 
 class DisplayObject;
+class Image;
 class Texture;
 class TexturePage;
 
@@ -29,7 +30,7 @@ public:
         int quads = 0;
     };
 
-    explicit Painter(SDL_Renderer* renderer) : _renderer(renderer) {}
+    explicit Painter(SDL_Renderer* renderer);
 
     // When false, batches are built and counted but nothing reaches the renderer (headless
     // frames without a screenshot).
@@ -92,6 +93,9 @@ private:
     // The page region `uv` (normalised) over `dest` (local space), with the brightness quad.
     void addTextureQuads(TexturePage* page, const Rectangle& dest, const float uv[4], std::uint32_t rgb);
     SDL_Color stateColor(std::uint32_t rgb, float brightness) const;
+    // The common case: an image with no filter, brightness or tint, its quad worked out in one
+    // go from its transform and the state, straight into the batch.
+    void drawPlainImage(const Image& image);
 
     struct SavedTarget {
         SDL_Texture* target;
@@ -100,8 +104,13 @@ private:
         bool clipped;
     };
 
+    // The largest edge, in pixels, that SDL's software rasteriser draws in one piece.
+    static constexpr float kTile = 256;
+
     SDL_Renderer* _renderer;
     bool _rasterize = true;
+    // Only the software renderer needs large quads cut up; GPU renderers draw them whole.
+    bool _tileLargeQuads = true;
     Matrix _projection;
     State _state;
     std::vector<State> _stack;

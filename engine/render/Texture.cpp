@@ -289,6 +289,18 @@ std::shared_ptr<Texture> Texture::region(const std::shared_ptr<Texture>& parent,
     return t;
 }
 
+void Texture::cacheQuad() const {
+    _quadReady = true;
+    const double sx = 1.0 / _page->width(), sy = 1.0 / _page->height();
+    const Rectangle content = contentRect();
+    _quad = {{static_cast<float>(_region.x * sx), static_cast<float>(_region.y * sy),
+              static_cast<float>(_region.right() * sx), static_cast<float>(_region.bottom() * sy)},
+             static_cast<float>(content.x),
+             static_cast<float>(content.y),
+             static_cast<float>(content.width),
+             static_cast<float>(content.height)};
+}
+
 Rectangle Texture::contentRect() const {
     double w = _region.width / _scale, h = _region.height / _scale;
     if (!_frame) return {0, 0, w, h};

@@ -83,13 +83,28 @@ public:
     const Rectangle& pixelRegion() const { return _region; }
     // Where the region's pixels sit inside the texture's own point space.
     Rectangle contentRect() const;
+    // What drawing the whole texture needs, worked out once: the region in the page's normalised
+    // coordinates and the content rectangle in points.
+    struct Quad {
+        float uv[4]; // u0, v0, u1, v1
+        float x, y, width, height;
+    };
+    const Quad& quad() const {
+        // A texture's page and region never change, so once is enough.
+        if (!_quadReady) cacheQuad();
+        return _quad;
+    }
 
 private:
+    void cacheQuad() const;
+
     std::shared_ptr<TexturePage> _page;
     Rectangle _region;
     double _scale = 1;
     bool _frame = false;
     Rectangle _frameRect;
+    mutable Quad _quad{};
+    mutable bool _quadReady = false;
 };
 
 using TexturePtr = std::shared_ptr<Texture>;
