@@ -139,6 +139,18 @@ Point HeadlessDriver::pointOf(const std::string& path) {
     return o->getBounds(&_app->stage()).center();
 }
 
+Point HeadlessDriver::reachablePointOf(const std::string& path) {
+    DisplayObject* o = find(path);
+    if (!o) throw Failure("no visible object named " + path);
+    Point p = o->getBounds(&_app->stage()).center();
+    DisplayObject* hit = _app->stage().hitTest(p, false);
+    if (!reaches(hit, o)) {
+        std::string what = hit ? (hit->name().empty() ? hit->className() : hit->name()) : "nothing";
+        throw Failure(path + " is not reached by a touch at its centre (" + what + " is hit)");
+    }
+    return p;
+}
+
 HeadlessDriver::Json HeadlessDriver::describeTree(const DisplayObject& o) {
     Json node;
     node["name"] = o.name();
@@ -209,14 +221,7 @@ void HeadlessDriver::registerEngineCommands() {
         throw Failure(cond + " did not hold within " + std::to_string(max) + " frames");
     });
     addCommand("tap", [this](const Args& a) {
-        DisplayObject* o = find(a[0]);
-        if (!o) throw Failure("no visible object named " + a[0]);
-        Point p = o->getBounds(&_app->stage()).center();
-        DisplayObject* hit = _app->stage().hitTest(p, false);
-        if (!reaches(hit, o)) {
-            std::string what = hit ? (hit->name().empty() ? hit->className() : hit->name()) : "nothing";
-            throw Failure(a[0] + " is not reached by a touch at its centre (" + what + " is hit)");
-        }
+        Point p = reachablePointOf(a[0]);
         _app->queueTouch(0, TouchPhase::Began, p.x, p.y);
         runFrames(1);
         _app->queueTouch(0, TouchPhase::Ended, p.x, p.y);
@@ -230,12 +235,12 @@ void HeadlessDriver::registerEngineCommands() {
         runFrames(1);
     });
     addCommand("drag", [this](const Args& a) {
-        Point from = pointOf(a[0]);
+        Point from = reachablePointOf(a[0]);
         stroke(from, {from.x + a.number(1), from.y + a.number(2)},
                a.size() > 3 ? a.integer(3) : kDefaultStrokeFrames);
     });
     addCommand("dragto", [this](const Args& a) {
-        Point from = pointOf(a[0]);
+        Point from = reachablePointOf(a[0]);
         stroke(from, pointOf(a[1]), a.size() > 2 ? a.integer(2) : kDefaultStrokeFrames);
     });
     addCommand("swipe", [this](const Args& a) {

@@ -77,6 +77,9 @@ public:
     DisplayObject* find(const std::string& path, bool includeHidden = false);
     // The centre of an object's bounds on the stage; throws Failure when it is missing.
     Point pointOf(const std::string& path);
+    // The same point, where a finger can take hold of the object: throws Failure when a touch
+    // there reaches something else (what covers it is named).
+    Point reachablePointOf(const std::string& path);
     // The display tree as JSON (see `tree`).
     static Json describeTree(const DisplayObject& object);
     // The state fields as the provider gives them.

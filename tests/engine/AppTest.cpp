@@ -230,6 +230,9 @@ TEST(Driver, FailuresPrintOneErrorLineAndExitWithOne) {
         {"bogus 1", "unknown command bogus"},
         {"frames x", "not a number: x"},
         {"tap target", "target is not reached by a touch at its centre (cover is hit)"},
+        // A finger takes hold of what it touches: a covered thing cannot be dragged from under the cover.
+        {"drag target 10 0", "target is not reached by a touch at its centre (cover is hit)"},
+        {"dragto target cover", "target is not reached by a touch at its centre (cover is hit)"},
         {"tap nobody", "no visible object named nobody"},
         {"tap hidden", "no visible object named hidden"},
         {"until visible=nobody max 5", "visible=nobody did not hold within 5 frames"},
