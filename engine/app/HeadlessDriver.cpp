@@ -227,6 +227,15 @@ void HeadlessDriver::registerEngineCommands() {
         _app->queueTouch(0, TouchPhase::Ended, p.x, p.y);
         runFrames(1);
     });
+    // A tap where NAME is drawn, whatever the touch reaches there: for things that let touches
+    // through to what lies behind them.
+    addCommand("tapover", [this](const Args& a) {
+        Point p = pointOf(a[0]);
+        _app->queueTouch(0, TouchPhase::Began, p.x, p.y);
+        runFrames(1);
+        _app->queueTouch(0, TouchPhase::Ended, p.x, p.y);
+        runFrames(1);
+    });
     addCommand("tapat", [this](const Args& a) {
         Point p{a.number(0) + _xOrigin, a.number(1)};
         _app->queueTouch(0, TouchPhase::Began, p.x, p.y);

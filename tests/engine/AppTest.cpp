@@ -256,14 +256,14 @@ TEST(Driver, FailuresPrintOneErrorLineAndExitWithOne) {
 }
 
 TEST(Driver, CommandsCountFramesAndEndWithTheTotal) {
-    DriverRun run("# a comment\n\nframes 3\nseconds 0.5\ntapat 10 10\ndrag cover 10 0 4\n"
+    DriverRun run("# a comment\n\nframes 3\nseconds 0.5\ntapat 10 10\ntapover target\ndrag cover 10 0 4\n"
                   "pinch cover 10 20 2\nexpect level null\nexpect caption 乐乐 赢了\nuntil visible=cover\n"
                   "until over=target:cover\n");
     EXPECT_EQ(run.status, 0);
     auto lines = run.lines();
     ASSERT_EQ(lines.size(), 1u);
-    // 3 + 30 + 2 (tap) + 6 (drag: began, 4 moves, ended) + 4 (pinch) + 1 + 1 (until)
-    EXPECT_EQ(lines[0], (nlohmann::json{{"ev", "end"}, {"frames", 47}}));
+    // 3 + 30 + 2 (tap) + 2 (tapover) + 6 (drag: began, 4 moves, ended) + 4 (pinch) + 1 + 1 (until)
+    EXPECT_EQ(lines[0], (nlohmann::json{{"ev", "end"}, {"frames", 49}}));
 }
 
 TEST(Driver, TreeDescribesNodesAndQuitStops) {
