@@ -83,6 +83,9 @@ public:
     const Rectangle& pixelRegion() const { return _region; }
     // Where the region's pixels sit inside the texture's own point space.
     Rectangle contentRect() const;
+    // The alpha (0 to 255) of the pixel under a point of the texture's own space: 0 outside its
+    // pixels (a trimmed margin), 255 where no pixels are kept to look at (a render target).
+    int alphaAt(double x, double y) const;
 
 private:
     std::shared_ptr<TexturePage> _page;

@@ -182,6 +182,40 @@ TEST_F(RenderTest, ImageDrawsItsAtlasRegion) {
     expectColor(pixel(61, 45), 0, 255, 0, 0, "past the right edge");
 }
 
+TEST_F(RenderTest, ImagesTakeTouchesOnlyWhereTheirPictureIsDrawn) {
+    // An opaque left half beside a clear right half, drawn over a quad: a touch on the clear half
+    // reaches the quad behind, also when the image is mirrored or an atlas region with a margin.
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 20, 10, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Rect left{0, 0, 10, 10}, right{10, 0, 10, 10};
+    SDL_FillRect(s, &left, 0xFFFF0000);
+    SDL_FillRect(s, &right, 0x10FF0000);
+    auto page = Texture::fromSurface(s);
+    SDL_FreeSurface(s);
+    auto behind = Quad::create(200, 100, 0x00FF00);
+    stage->addChild(behind);
+    struct Case {
+        const char* what;
+        std::shared_ptr<Image> image;
+        Point opaque, clear;
+    };
+    auto plain = imageAt(page, 0, 0);
+    auto mirrored = imageAt(page, 60, 0);
+    mirrored->setScaleX(-1); // its opaque half is now on the right, 50 to 60
+    const Rectangle frame{-3, 0, 23, 10}; // three clear points of margin on the left
+    auto trimmed = imageAt(Texture::region(page, {0, 0, 20, 10}, &frame), 100, 0);
+    const Case cases[] = {
+        {"plain", plain, {5, 5}, {15, 5}},
+        {"mirrored", mirrored, {55, 5}, {45, 5}},
+        {"trimmed", trimmed, {108, 5}, {101, 5}},
+    };
+    for (const Case& c : cases) {
+        stage->addChild(c.image);
+        EXPECT_EQ(stage->hitTest(c.opaque, false), c.image.get()) << c.what;
+        EXPECT_EQ(stage->hitTest(c.clear, false), behind.get()) << c.what;
+        c.image->removeFromParent();
+    }
+}
+
 // The software renderer's triangles overflow when they are large: such quads must still show
 // their texture where it belongs, mirrored or not, and meet their neighbours without seams.
 TEST_F(LargeRenderTest, FullScreenPicturesKeepTheirTextureAndMeetWithoutSeams) {
