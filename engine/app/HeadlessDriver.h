@@ -80,6 +80,9 @@ public:
     // The same point, where a finger can take hold of the object: throws Failure when a touch
     // there reaches something else (what covers it is named).
     Point reachablePointOf(const std::string& path);
+    // Throws Failure unless a touch on every point where the object shows on screen (not covered
+    // by anything drawn over it) reaches it.
+    void checkReach(const std::string& path);
     // The display tree as JSON (see `tree`).
     static Json describeTree(const DisplayObject& object);
     // The state fields as the provider gives them.

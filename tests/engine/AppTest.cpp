@@ -235,6 +235,7 @@ TEST(Driver, FailuresPrintOneErrorLineAndExitWithOne) {
         {"dragto target cover", "target is not reached by a touch at its centre (cover is hit)"},
         {"tap nobody", "no visible object named nobody"},
         {"tap hidden", "no visible object named hidden"},
+        {"reach target", "target shows nowhere on the screen"},
         {"until visible=nobody max 5", "visible=nobody did not hold within 5 frames"},
         // The cover's middle lies on the target's right edge, which is not between its edges.
         {"until over=cover:target max 2", "over=cover:target did not hold within 2 frames"},
@@ -256,7 +257,7 @@ TEST(Driver, FailuresPrintOneErrorLineAndExitWithOne) {
 }
 
 TEST(Driver, CommandsCountFramesAndEndWithTheTotal) {
-    DriverRun run("# a comment\n\nframes 3\nseconds 0.5\ntapat 10 10\ntapover target\ndrag cover 10 0 4\n"
+    DriverRun run("# a comment\n\nframes 3\nseconds 0.5\ntapat 10 10\ntapover target\nreach cover\ndrag cover 10 0 4\n"
                   "pinch cover 10 20 2\nexpect level null\nexpect caption 乐乐 赢了\nuntil visible=cover\n"
                   "until over=target:cover\n");
     EXPECT_EQ(run.status, 0);
