@@ -240,6 +240,13 @@ bool HeadlessDriver::evaluate(const std::string& cond) {
     return it->second(value);
 }
 
+void HeadlessDriver::tapAt(const Point& p) {
+    _app->queueTouch(0, TouchPhase::Began, p.x, p.y);
+    runFrames(1);
+    _app->queueTouch(0, TouchPhase::Ended, p.x, p.y);
+    runFrames(1);
+}
+
 void HeadlessDriver::stroke(const Point& from, const Point& to, int steps) {
     steps = std::max(1, steps);
     _app->queueTouch(0, TouchPhase::Began, from.x, from.y);
@@ -274,29 +281,11 @@ void HeadlessDriver::registerEngineCommands() {
         }
         throw Failure(cond + " did not hold within " + std::to_string(max) + " frames");
     });
-    addCommand("tap", [this](const Args& a) {
-        Point p = reachablePointOf(a[0]);
-        _app->queueTouch(0, TouchPhase::Began, p.x, p.y);
-        runFrames(1);
-        _app->queueTouch(0, TouchPhase::Ended, p.x, p.y);
-        runFrames(1);
-    });
+    addCommand("tap", [this](const Args& a) { tapAt(reachablePointOf(a[0])); });
     // A tap where NAME is drawn, whatever the touch reaches there: for things that let touches
     // through to what lies behind them.
-    addCommand("tapover", [this](const Args& a) {
-        Point p = pointOf(a[0]);
-        _app->queueTouch(0, TouchPhase::Began, p.x, p.y);
-        runFrames(1);
-        _app->queueTouch(0, TouchPhase::Ended, p.x, p.y);
-        runFrames(1);
-    });
-    addCommand("tapat", [this](const Args& a) {
-        Point p{a.number(0) + _xOrigin, a.number(1)};
-        _app->queueTouch(0, TouchPhase::Began, p.x, p.y);
-        runFrames(1);
-        _app->queueTouch(0, TouchPhase::Ended, p.x, p.y);
-        runFrames(1);
-    });
+    addCommand("tapover", [this](const Args& a) { tapAt(pointOf(a[0])); });
+    addCommand("tapat", [this](const Args& a) { tapAt({a.number(0) + _xOrigin, a.number(1)}); });
     addCommand("drag", [this](const Args& a) {
         Point from = reachablePointOf(a[0]);
         stroke(from, {from.x + a.number(1), from.y + a.number(2)},

@@ -91,6 +91,8 @@ public:
 private:
     void registerEngineCommands();
     bool evaluate(const std::string& condition);
+    // Touch down for one frame, up for one frame, at one point.
+    void tapAt(const Point& p);
     void stroke(const Point& from, const Point& to, int steps);
 
     AppFactory _factory;

@@ -163,14 +163,20 @@ TEST_F(RenderTest, RotatedScaledParentPlacesChildPixels) {
     }
 }
 
-TEST_F(RenderTest, ImageDrawsItsAtlasRegion) {
-    // A page with a red left half and a blue right half; the image shows the right half only.
+// A 20 × 10 page whose left and right halves have these colours (ARGB).
+static TexturePtr halves(std::uint32_t left, std::uint32_t right) {
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 20, 10, 32, SDL_PIXELFORMAT_ARGB8888);
-    SDL_Rect left{0, 0, 10, 10}, right{10, 0, 10, 10};
-    SDL_FillRect(s, &left, 0xFFFF0000);
-    SDL_FillRect(s, &right, 0xFF0000FF);
+    SDL_Rect l{0, 0, 10, 10}, r{10, 0, 10, 10};
+    SDL_FillRect(s, &l, left);
+    SDL_FillRect(s, &r, right);
     auto page = Texture::fromSurface(s);
     SDL_FreeSurface(s);
+    return page;
+}
+
+TEST_F(RenderTest, ImageDrawsItsAtlasRegion) {
+    // A page with a red left half and a blue right half; the image shows the right half only.
+    auto page = halves(0xFFFF0000, 0xFF0000FF);
     auto blue = Texture::region(page, {10, 0, 10, 10});
     auto image = imageAt(blue, 30, 30);
     image->setScale(3);
@@ -185,12 +191,7 @@ TEST_F(RenderTest, ImageDrawsItsAtlasRegion) {
 TEST_F(RenderTest, ImagesTakeTouchesOnlyWhereTheirPictureIsDrawn) {
     // An opaque left half beside a clear right half, drawn over a quad: a touch on the clear half
     // reaches the quad behind, also when the image is mirrored or an atlas region with a margin.
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 20, 10, 32, SDL_PIXELFORMAT_ARGB8888);
-    SDL_Rect left{0, 0, 10, 10}, right{10, 0, 10, 10};
-    SDL_FillRect(s, &left, 0xFFFF0000);
-    SDL_FillRect(s, &right, 0x10FF0000);
-    auto page = Texture::fromSurface(s);
-    SDL_FreeSurface(s);
+    auto page = halves(0xFFFF0000, 0x10FF0000);
     auto behind = Quad::create(200, 100, 0x00FF00);
     stage->addChild(behind);
     struct Case {
