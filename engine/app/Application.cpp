@@ -191,6 +191,12 @@ bool Application::screenshot(const std::string& path) {
     return saveScreenshot(_renderer, path);
 }
 
+Pixels Application::grabPixels() {
+    render(true);
+    if (_renderer) SDL_RenderFlush(_renderer);
+    return readScreen(_renderer);
+}
+
 void Application::setActive(bool active) {
     if (active == _active) return;
     _active = active;

@@ -6,6 +6,7 @@
 #include "engine/display/EventDispatcher.h"
 #include "engine/display/Stage.h"
 #include "engine/render/Painter.h"
+#include "engine/render/Screenshot.h"
 
 #include <SDL.h>
 #include <cstdint>
@@ -87,6 +88,8 @@ public:
     bool render(bool force = false);
     // Draws the current picture at the screen's size and writes it as PNG.
     bool screenshot(const std::string& path);
+    // The current picture's pixels at the screen size (drawn now, as for a screenshot).
+    Pixels grabPixels();
     Painter& painter() { return *_painter; }
 
     // Feeds one SDL event through the runtime's handling (the desktop loop does this for every

@@ -5,6 +5,7 @@
 #include "engine/display/Sprite.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <istream>
 #include <ostream>
 #include <sstream>
@@ -139,6 +140,71 @@ Point HeadlessDriver::pointOf(const std::string& path) {
     return o->getBounds(&_app->stage()).center();
 }
 
+Point HeadlessDriver::reachablePointOf(const std::string& path) {
+    DisplayObject* o = find(path);
+    if (!o) throw Failure("no visible object named " + path);
+    Point p = o->getBounds(&_app->stage()).center();
+    DisplayObject* hit = _app->stage().hitTest(p, false);
+    if (!reaches(hit, o)) {
+        std::string what = hit ? (hit->name().empty() ? hit->className() : hit->name()) : "nothing";
+        throw Failure(path + " is not reached by a touch at its centre (" + what + " is hit)");
+    }
+    return p;
+}
+
+void HeadlessDriver::checkReach(const std::string& path) {
+    DisplayObject* o = find(path);
+    if (!o) throw Failure("no visible object named " + path);
+    // Where the thing shows is where the picture changes when it is hidden.
+    const Pixels shown = _app->grabPixels();
+    o->setVisible(false);
+    const Pixels hidden = _app->grabPixels();
+    o->setVisible(true);
+    if (shown.argb.empty() || shown.width != hidden.width || shown.height != hidden.height)
+        throw Failure("cannot read the picture");
+    const Viewport& view = _app->viewport();
+    auto differs = [&](double x, double y) {
+        const int px = static_cast<int>(view.offsetX + x * view.scale);
+        const int py = static_cast<int>(view.offsetY + y * view.scale);
+        if (px < 0 || py < 0 || px >= shown.width || py >= shown.height) return false;
+        const std::uint32_t p = shown.at(px, py), q = hidden.at(px, py);
+        int diff = 0;
+        for (int shift = 0; shift < 24; shift += 8)
+            diff += std::abs(static_cast<int>((p >> shift) & 0xFF) - static_cast<int>((q >> shift) & 0xFF));
+        return diff > 48;
+    };
+    // Sample points inside what is drawn, two units away from its outline: soft edges, filtering
+    // and the rounding of pixels blur an outline by a unit or so.
+    constexpr double kStep = 4, kMargin = 2;
+    const Rectangle b = o->getBounds(&_app->stage());
+    int seen = 0, missed = 0;
+    std::string first;
+    for (double y = b.y + kStep / 2; y < b.bottom(); y += kStep) {
+        for (double x = b.x + kStep / 2; x < b.right(); x += kStep) {
+            if (!differs(x, y) || !differs(x - kMargin, y) || !differs(x + kMargin, y) || !differs(x, y - kMargin) ||
+                !differs(x, y + kMargin))
+                continue;
+            ++seen;
+            // A screen pixel stands for a point within half a pixel of it: a touch that close counts.
+            constexpr double kNear = 0.75;
+            DisplayObject* hit = _app->stage().hitTest({x, y}, false);
+            bool near = reaches(hit, o);
+            for (Point d : {Point{kNear, 0}, Point{-kNear, 0}, Point{0, kNear}, Point{0, -kNear}})
+                near = near || reaches(_app->stage().hitTest({x + d.x, y + d.y}, false), o);
+            if (near) continue;
+            if (++missed <= 3) {
+                std::string what = hit ? (hit->name().empty() ? hit->className() : hit->name()) : "nothing";
+                first += (first.empty() ? "" : "; ") + std::string("(") + std::to_string(std::lround(x)) + ", " +
+                         std::to_string(std::lround(y)) + ") reaches " + what;
+            }
+        }
+    }
+    if (seen == 0) throw Failure(path + " shows nowhere on the screen");
+    if (missed > 0)
+        throw Failure(path + " shows at " + std::to_string(missed) + " of " + std::to_string(seen) +
+                      " points that a touch does not reach: " + first);
+}
+
 HeadlessDriver::Json HeadlessDriver::describeTree(const DisplayObject& o) {
     Json node;
     node["name"] = o.name();
@@ -172,6 +238,13 @@ bool HeadlessDriver::evaluate(const std::string& cond) {
     auto it = _conditions.find(key);
     if (it == _conditions.end()) throw Failure("unknown condition " + key);
     return it->second(value);
+}
+
+void HeadlessDriver::tapAt(const Point& p) {
+    _app->queueTouch(0, TouchPhase::Began, p.x, p.y);
+    runFrames(1);
+    _app->queueTouch(0, TouchPhase::Ended, p.x, p.y);
+    runFrames(1);
 }
 
 void HeadlessDriver::stroke(const Point& from, const Point& to, int steps) {
@@ -208,34 +281,18 @@ void HeadlessDriver::registerEngineCommands() {
         }
         throw Failure(cond + " did not hold within " + std::to_string(max) + " frames");
     });
-    addCommand("tap", [this](const Args& a) {
-        DisplayObject* o = find(a[0]);
-        if (!o) throw Failure("no visible object named " + a[0]);
-        Point p = o->getBounds(&_app->stage()).center();
-        DisplayObject* hit = _app->stage().hitTest(p, false);
-        if (!reaches(hit, o)) {
-            std::string what = hit ? (hit->name().empty() ? hit->className() : hit->name()) : "nothing";
-            throw Failure(a[0] + " is not reached by a touch at its centre (" + what + " is hit)");
-        }
-        _app->queueTouch(0, TouchPhase::Began, p.x, p.y);
-        runFrames(1);
-        _app->queueTouch(0, TouchPhase::Ended, p.x, p.y);
-        runFrames(1);
-    });
-    addCommand("tapat", [this](const Args& a) {
-        Point p{a.number(0) + _xOrigin, a.number(1)};
-        _app->queueTouch(0, TouchPhase::Began, p.x, p.y);
-        runFrames(1);
-        _app->queueTouch(0, TouchPhase::Ended, p.x, p.y);
-        runFrames(1);
-    });
+    addCommand("tap", [this](const Args& a) { tapAt(reachablePointOf(a[0])); });
+    // A tap where NAME is drawn, whatever the touch reaches there: for things that let touches
+    // through to what lies behind them.
+    addCommand("tapover", [this](const Args& a) { tapAt(pointOf(a[0])); });
+    addCommand("tapat", [this](const Args& a) { tapAt({a.number(0) + _xOrigin, a.number(1)}); });
     addCommand("drag", [this](const Args& a) {
-        Point from = pointOf(a[0]);
+        Point from = reachablePointOf(a[0]);
         stroke(from, {from.x + a.number(1), from.y + a.number(2)},
                a.size() > 3 ? a.integer(3) : kDefaultStrokeFrames);
     });
     addCommand("dragto", [this](const Args& a) {
-        Point from = pointOf(a[0]);
+        Point from = reachablePointOf(a[0]);
         stroke(from, pointOf(a[1]), a.size() > 2 ? a.integer(2) : kDefaultStrokeFrames);
     });
     addCommand("swipe", [this](const Args& a) {
@@ -284,6 +341,7 @@ void HeadlessDriver::registerEngineCommands() {
             line[k] = v;
         emit(line);
     });
+    addCommand("reach", [this](const Args& a) { checkReach(a[0]); });
     addCommand("screenshot", [this](const Args& a) {
         if (!_app->screenshot(a[0])) throw Failure("cannot write " + a[0]);
     });

@@ -77,6 +77,12 @@ public:
     DisplayObject* find(const std::string& path, bool includeHidden = false);
     // The centre of an object's bounds on the stage; throws Failure when it is missing.
     Point pointOf(const std::string& path);
+    // The same point, where a finger can take hold of the object: throws Failure when a touch
+    // there reaches something else (what covers it is named).
+    Point reachablePointOf(const std::string& path);
+    // Throws Failure unless a touch on every point where the object shows on screen (not covered
+    // by anything drawn over it) reaches it.
+    void checkReach(const std::string& path);
     // The display tree as JSON (see `tree`).
     static Json describeTree(const DisplayObject& object);
     // The state fields as the provider gives them.
@@ -85,6 +91,8 @@ public:
 private:
     void registerEngineCommands();
     bool evaluate(const std::string& condition);
+    // Touch down for one frame, up for one frame, at one point.
+    void tapAt(const Point& p);
     void stroke(const Point& from, const Point& to, int steps);
 
     AppFactory _factory;

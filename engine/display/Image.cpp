@@ -23,6 +23,14 @@ Rectangle Image::getBounds(const DisplayObject* targetSpace) const {
     return getTransformationMatrix(targetSpace).transformRect({0, 0, w, h});
 }
 
+DisplayObject* Image::hitTest(Point local, bool grouped) {
+    // Faint edges (soft outlines, glows) do not take touches either.
+    constexpr int kOpaque = 32;
+    DisplayObject* hit = DisplayObject::hitTest(local, grouped);
+    if (hit && _texture && _texture->alphaAt(local.x, local.y) < kOpaque) return nullptr;
+    return hit;
+}
+
 void Image::render(Painter& painter) const {
     if (_texture) painter.drawTexture(*_texture, 0, 0, _color);
 }

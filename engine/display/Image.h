@@ -23,6 +23,8 @@ public:
     void setColor(std::uint32_t rgb);
 
     Rectangle getBounds(const DisplayObject* targetSpace) const override;
+    // Only where the picture is drawn: a touch on a transparent part goes to what lies behind.
+    DisplayObject* hitTest(Point local, bool grouped = true) override;
     void render(Painter& painter) const override;
     void dispose() override;
     std::string className() const override { return "Image"; }

@@ -7,10 +7,11 @@
 
 namespace engine {
 
-bool saveScreenshot(SDL_Renderer* renderer, const std::string& path) {
+Pixels readScreen(SDL_Renderer* renderer) {
+    Pixels out;
     if (!renderer) {
         engineLog("screenshot: no renderer");
-        return false;
+        return out;
     }
     int w = 0, h = 0;
     if (SDL_Texture* target = SDL_GetRenderTarget(renderer)) {
@@ -20,23 +21,33 @@ bool saveScreenshot(SDL_Renderer* renderer, const std::string& path) {
     }
     if (w <= 0 || h <= 0) {
         engineLog(std::string("screenshot: no picture to read: ") + SDL_GetError());
-        return false;
+        return out;
     }
-    SDL_Surface* shot = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
-    if (!shot) {
-        engineLog(std::string("screenshot: cannot make a surface: ") + SDL_GetError());
-        return false;
-    }
+    out.argb.resize(static_cast<std::size_t>(w) * h);
     // The whole target, whatever viewport was set for drawing.
     SDL_Rect viewport;
     SDL_RenderGetViewport(renderer, &viewport);
     bool partial = viewport.x != 0 || viewport.y != 0 || viewport.w != w || viewport.h != h;
     if (partial) SDL_RenderSetViewport(renderer, nullptr);
-    int read = SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, shot->pixels, shot->pitch);
+    int read = SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, out.argb.data(), w * 4);
     if (partial) SDL_RenderSetViewport(renderer, &viewport);
     if (read != 0) {
         engineLog(std::string("screenshot: cannot read pixels: ") + SDL_GetError());
-        SDL_FreeSurface(shot);
+        out.argb.clear();
+        return out;
+    }
+    out.width = w;
+    out.height = h;
+    return out;
+}
+
+bool saveScreenshot(SDL_Renderer* renderer, const std::string& path) {
+    Pixels pixels = readScreen(renderer);
+    if (pixels.argb.empty()) return false;
+    SDL_Surface* shot = SDL_CreateRGBSurfaceWithFormatFrom(pixels.argb.data(), pixels.width, pixels.height, 32,
+                                                           pixels.width * 4, SDL_PIXELFORMAT_ARGB8888);
+    if (!shot) {
+        engineLog(std::string("screenshot: cannot make a surface: ") + SDL_GetError());
         return false;
     }
     bool ok = IMG_SavePNG(shot, path.c_str()) == 0;

@@ -301,6 +301,19 @@ void Texture::cacheQuad() const {
              static_cast<float>(content.height)};
 }
 
+int Texture::alphaAt(double x, double y) const {
+    const Rectangle content = contentRect();
+    if (!content.contains(x, y)) return 0;
+    if (!_page || _page->isRenderTarget()) return 255;
+    SDL_Surface* s = _page->pixels();
+    if (!s) return 255;
+    const int px = std::clamp(static_cast<int>(_region.x + (x - content.x) * _scale), 0, s->w - 1);
+    const int py = std::clamp(static_cast<int>(_region.y + (y - content.y) * _scale), 0, s->h - 1);
+    // Pages keep their pixels as ARGB8888.
+    const auto* row = static_cast<const std::uint8_t*>(s->pixels) + static_cast<std::ptrdiff_t>(py) * s->pitch;
+    return static_cast<int>(reinterpret_cast<const std::uint32_t*>(row)[px] >> 24);
+}
+
 Rectangle Texture::contentRect() const {
     double w = _region.width / _scale, h = _region.height / _scale;
     if (!_frame) return {0, 0, w, h};

@@ -94,6 +94,9 @@ public:
         if (!_quadReady) cacheQuad();
         return _quad;
     }
+    // The alpha (0 to 255) of the pixel under a point of the texture's own space: 0 outside its
+    // pixels (a trimmed margin), 255 where no pixels are kept to look at (a render target).
+    int alphaAt(double x, double y) const;
 
 private:
     void cacheQuad() const;

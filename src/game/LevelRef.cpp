@@ -333,6 +333,20 @@ std::shared_ptr<Image> LevelRef::addBackground(const std::string& name) {
     return bg;
 }
 
+std::shared_ptr<engine::Tween> LevelRef::walk(const DisplayObjectPtr& mover, const MovieClipPtr& walker,
+                                              double seconds, const Props& props, Fn arrived) {
+    auto tween = animate(mover, seconds, props);
+    if (!tween) return nullptr;
+    if (walker) walker->gotoAndStop("walk");
+    std::weak_ptr<MovieClip> weakWalker = walker;
+    tween->onComplete([this, weakWalker, arrived = std::move(arrived)] {
+        if (hasLeft()) return;
+        if (auto w = weakWalker.lock()) w->gotoAndStop(0);
+        if (arrived) arrived();
+    });
+    return tween;
+}
+
 LevelRef::MovieClipPtr LevelRef::createCommonMovieClip(const std::string& name) {
     std::string bare = name;
     replaceFirst(bare, "mc_", "");

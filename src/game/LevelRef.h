@@ -83,6 +83,11 @@ public:
     // The common background every scene stands on: the image at the canvas centre, child 0.
     std::shared_ptr<engine::Image> addBackground(const std::string& name = "bgGreen");
     MovieClipPtr createCommonMovieClip(const std::string& name = "boom");
+    // Moves `mover` as animate does while `walker` steps on the spot on its "walk" label (the kit's
+    // walk cycle); on arrival he stands again on frame 0 and then `arrived` runs, unless the level
+    // has left the stage. The mover may be the walker or a container that carries him.
+    std::shared_ptr<engine::Tween> walk(const DisplayObjectPtr& mover, const MovieClipPtr& walker, double seconds,
+                                        const Props& props, Fn arrived = {});
     MovieClipPtr createDialog(const std::string& color = "blue", const std::string& text = {}, double size = 22,
                               bool mirrored = false);
     std::shared_ptr<engine::Image> hitManDie(const engine::SpritePtr& target = nullptr, double x = 0, double y = 0,

@@ -230,8 +230,12 @@ TEST(Driver, FailuresPrintOneErrorLineAndExitWithOne) {
         {"bogus 1", "unknown command bogus"},
         {"frames x", "not a number: x"},
         {"tap target", "target is not reached by a touch at its centre (cover is hit)"},
+        // A finger takes hold of what it touches: a covered thing cannot be dragged from under the cover.
+        {"drag target 10 0", "target is not reached by a touch at its centre (cover is hit)"},
+        {"dragto target cover", "target is not reached by a touch at its centre (cover is hit)"},
         {"tap nobody", "no visible object named nobody"},
         {"tap hidden", "no visible object named hidden"},
+        {"reach target", "target shows nowhere on the screen"},
         {"until visible=nobody max 5", "visible=nobody did not hold within 5 frames"},
         // The cover's middle lies on the target's right edge, which is not between its edges.
         {"until over=cover:target max 2", "over=cover:target did not hold within 2 frames"},
@@ -253,14 +257,14 @@ TEST(Driver, FailuresPrintOneErrorLineAndExitWithOne) {
 }
 
 TEST(Driver, CommandsCountFramesAndEndWithTheTotal) {
-    DriverRun run("# a comment\n\nframes 3\nseconds 0.5\ntapat 10 10\ndrag cover 10 0 4\n"
+    DriverRun run("# a comment\n\nframes 3\nseconds 0.5\ntapat 10 10\ntapover target\nreach cover\ndrag cover 10 0 4\n"
                   "pinch cover 10 20 2\nexpect level null\nexpect caption 乐乐 赢了\nuntil visible=cover\n"
                   "until over=target:cover\n");
     EXPECT_EQ(run.status, 0);
     auto lines = run.lines();
     ASSERT_EQ(lines.size(), 1u);
-    // 3 + 30 + 2 (tap) + 6 (drag: began, 4 moves, ended) + 4 (pinch) + 1 + 1 (until)
-    EXPECT_EQ(lines[0], (nlohmann::json{{"ev", "end"}, {"frames", 47}}));
+    // 3 + 30 + 2 (tap) + 2 (tapover) + 6 (drag: began, 4 moves, ended) + 4 (pinch) + 1 + 1 (until)
+    EXPECT_EQ(lines[0], (nlohmann::json{{"ev", "end"}, {"frames", 49}}));
 }
 
 TEST(Driver, TreeDescribesNodesAndQuitStops) {

@@ -36,7 +36,7 @@ TEST(Rectangle, IntersectsOnlyWhereTheyShareSomeArea) {
     };
     const Case cases[] = {
         {{5, 5, 10, 10}, true},    {{-5, 2, 6, 2}, true},     {{2, 2, 2, 2}, true}, // overlap, inside
-        {{10, 0, 5, 5}, false},    {{0, -5, 5, 5}, false},                          // edges touching
+        {{10, 0, 5, 5}, false},    {{0, -5, 5, 5}, false},    {{10, 10, 5, 5}, false}, // edges, corner touching
         {{11, 11, 3, 3}, false},   {{3, 20, 2, 2}, false},                          // apart
     };
     for (const Case& c : cases) {

@@ -163,14 +163,20 @@ TEST_F(RenderTest, RotatedScaledParentPlacesChildPixels) {
     }
 }
 
-TEST_F(RenderTest, ImageDrawsItsAtlasRegion) {
-    // A page with a red left half and a blue right half; the image shows the right half only.
+// A 20 × 10 page whose left and right halves have these colours (ARGB).
+static TexturePtr halves(std::uint32_t left, std::uint32_t right) {
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 20, 10, 32, SDL_PIXELFORMAT_ARGB8888);
-    SDL_Rect left{0, 0, 10, 10}, right{10, 0, 10, 10};
-    SDL_FillRect(s, &left, 0xFFFF0000);
-    SDL_FillRect(s, &right, 0xFF0000FF);
+    SDL_Rect l{0, 0, 10, 10}, r{10, 0, 10, 10};
+    SDL_FillRect(s, &l, left);
+    SDL_FillRect(s, &r, right);
     auto page = Texture::fromSurface(s);
     SDL_FreeSurface(s);
+    return page;
+}
+
+TEST_F(RenderTest, ImageDrawsItsAtlasRegion) {
+    // A page with a red left half and a blue right half; the image shows the right half only.
+    auto page = halves(0xFFFF0000, 0xFF0000FF);
     auto blue = Texture::region(page, {10, 0, 10, 10});
     auto image = imageAt(blue, 30, 30);
     image->setScale(3);
@@ -180,6 +186,35 @@ TEST_F(RenderTest, ImageDrawsItsAtlasRegion) {
     expectColor(pixel(31, 31), 0, 0, 255, 0, "top left");
     expectColor(pixel(58, 58), 0, 0, 255, 0, "bottom right");
     expectColor(pixel(61, 45), 0, 255, 0, 0, "past the right edge");
+}
+
+TEST_F(RenderTest, ImagesTakeTouchesOnlyWhereTheirPictureIsDrawn) {
+    // An opaque left half beside a clear right half, drawn over a quad: a touch on the clear half
+    // reaches the quad behind, also when the image is mirrored or an atlas region with a margin.
+    auto page = halves(0xFFFF0000, 0x10FF0000);
+    auto behind = Quad::create(200, 100, 0x00FF00);
+    stage->addChild(behind);
+    struct Case {
+        const char* what;
+        std::shared_ptr<Image> image;
+        Point opaque, clear;
+    };
+    auto plain = imageAt(page, 0, 0);
+    auto mirrored = imageAt(page, 60, 0);
+    mirrored->setScaleX(-1); // its opaque half is now on the right, 50 to 60
+    const Rectangle frame{-3, 0, 23, 10}; // three clear points of margin on the left
+    auto trimmed = imageAt(Texture::region(page, {0, 0, 20, 10}, &frame), 100, 0);
+    const Case cases[] = {
+        {"plain", plain, {5, 5}, {15, 5}},
+        {"mirrored", mirrored, {55, 5}, {45, 5}},
+        {"trimmed", trimmed, {108, 5}, {101, 5}},
+    };
+    for (const Case& c : cases) {
+        stage->addChild(c.image);
+        EXPECT_EQ(stage->hitTest(c.opaque, false), c.image.get()) << c.what;
+        EXPECT_EQ(stage->hitTest(c.clear, false), behind.get()) << c.what;
+        c.image->removeFromParent();
+    }
 }
 
 // The software renderer's triangles overflow when they are large: such quads must still show

@@ -61,6 +61,26 @@ protected:
     std::deque<std::vector<int>> firings; // stable addresses
 };
 
+TEST_F(FrameScripts, AWalkShowsTheWalkLabelWhileMovingAndStandsOnArrival) {
+    int framesOnArrival = -1;
+    level->walk(clip, clip, 0.5, {{"x", 100}}, [&] { framesOnArrival = clip->currentFrame(); });
+    run(10);
+    EXPECT_EQ(clip->currentLabel(), "walk");
+    EXPECT_GT(clip->x(), 0);
+    EXPECT_EQ(framesOnArrival, -1);
+    run(30);
+    EXPECT_EQ(framesOnArrival, 0) << "he stands before the arrival runs";
+    EXPECT_DOUBLE_EQ(clip->x(), 100);
+}
+
+TEST_F(FrameScripts, AWalkCutShortByLeavingTheLevelNeverArrives) {
+    bool arrived = false;
+    level->walk(clip, clip, 0.5, {{"x", 100}}, [&] { arrived = true; });
+    Game::removeAll();
+    run(40);
+    EXPECT_FALSE(arrived);
+}
+
 TEST_F(FrameScripts, AScriptFiresOnceOnItsFrameCountedFromOne) {
     clip->gotoAndPlay(0);
     auto& fired = record(31);

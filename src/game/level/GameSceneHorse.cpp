@@ -2,9 +2,9 @@
 
 #include "Log.h"
 #include "engine/assets/SymbolRequirements.h"
+#include "engine/display/Geometry.h"
 #include "engine/display/TouchEvent.h"
 
-#include <algorithm>
 
 namespace wugo {
 
@@ -15,11 +15,15 @@ namespace {
 // What the scene code looks up and the frames its scripts wait for (0-based).
 const SymbolRequirements kNeeds("GameSceneHorse",
                                 {
-                                    {.symbol = "mc_bg", .children = {"mix", "horse", "door", "door2"}},
+                                    {.symbol = "mc_bg", .children = {"mix", "horse", "door", "door2", "sun"}},
+                                    // Where a player aims the horn: the head and its parts, and
+                                    // the belly and the sun for drops that miss.
+                                    {.symbol = "spr_steed", .children = {"head", "belly"}},
+                                    {.symbol = "spr_ma_head", .children = {"muzzle", "ear", "forehead"}},
                                     {.symbol = "mc_mix", .children = {"duishi"}},
                                     {.symbol = "mc_duishi", .children = {"man", "icecream"}},
                                     {.symbol = "mc_man",
-                                     .labels = {"beipen", "ku", "beiti"},
+                                     .labels = {"beipen", "ku", "beiti", "walk"},
                                      .minFrames = 111,
                                      .frames = {49, 109}},
                                     {.symbol = "mc_icecream", .minFrames = 31, .frames = {30}},
@@ -30,7 +34,8 @@ const SymbolRequirements kNeeds("GameSceneHorse",
                                     {.symbol = "mc_door", .minFrames = 20, .frames = {1, 19}},
                                 });
 
-// The horse's head, where the horn has to go: a square from the horse's origin.
+// The horse's head, where the horn has to go: a square from the horse's origin. The art draws
+// the head inside it and the ice cream from its own origin, so the rule tests what is seen.
 constexpr double kHeadSize = 80;
 
 void setUp(const MovieClipPtr& clip, const std::string& name) {
@@ -131,8 +136,7 @@ void GameSceneHorse::onTouch(TouchEvent& e) {
 void GameSceneHorse::touchHorse() {
     if (!_mix || !_door || !_horse || !_man) return;
     setTouchable(false);
-    animate(_mix, 0.5, {{"x", _door->x() - 110 * 0.7}, {"y", _door->y() - 100 * 0.7}})->onComplete([this] {
-        if (hasLeft()) return;
+    walk(_mix, _man, 0.5, {{"x", _door->x() - 110 * 0.7}, {"y", _door->y() - 100 * 0.7}}, [this] {
         _mix->gotoAndStop(0);
         _horse->gotoAndPlay("tukoushui");
         addScript(_horse, 15, [this] {
@@ -161,8 +165,7 @@ void GameSceneHorse::touchMan() {
 void GameSceneHorse::touchDoor() {
     if (!_mix || !_door || !_horse || !_man) return;
     setTouchable(false);
-    animate(_mix, 0.5, {{"x", _door->x() - 60 * 0.7}, {"y", _door->y() - 100 * 0.7}})->onComplete([this] {
-        if (hasLeft()) return;
+    walk(_mix, _man, 0.5, {{"x", _door->x() - 60 * 0.7}, {"y", _door->y() - 100 * 0.7}}, [this] {
         _mix->gotoAndStop(0);
         _horse->gotoAndPlay("ti");
         addScript(_horse, 40, [this] {
@@ -195,11 +198,9 @@ void GameSceneHorse::touchIcecream() {
 void GameSceneHorse::dropHorn(DisplayObject& cream) {
     if (!_mix || !_horse) return;
     // The horn's rectangle against the horse's head; touching edges are not enough.
-    const double cx = _mix->x() + cream.x(), cy = _mix->y() + cream.y();
+    const Rectangle horn{_mix->x() + cream.x(), _mix->y() + cream.y(), cream.width(), cream.height()};
     const double hx = _horse->x(), hy = _horse->y();
-    const double overlapW = std::min(cx + cream.width(), hx + kHeadSize) - std::max(cx, hx);
-    const double overlapH = std::min(cy + cream.height(), hy + kHeadSize) - std::max(cy, hy);
-    if (overlapW <= 0 || overlapH <= 0) {
+    if (!horn.intersects({hx, hy, kHeadSize, kHeadSize})) {
         cream.setX(_hornX);
         cream.setY(_hornY);
         return;
@@ -207,15 +208,14 @@ void GameSceneHorse::dropHorn(DisplayObject& cream) {
     cream.setX(hx + 80 * 0.7 - _mix->x());
     cream.setY(hy - _mix->y());
     if (!_man || !_door) return;
-    animate(_man, 0.5, {{"x", _door->x() - 80 * 0.7 - _mix->x()}, {"y", _door->y() - 100 * 0.7 - _mix->y()}})
-        ->onComplete([this] {
-            if (hasLeft()) return;
-            _mix->setVisible(false);
-            _horse->gotoAndPlay("fly");
-            playEffect(4);
-            playEffect(7);
-            _horse->setOnComplete([this] { setTimeout(2, [this] { gameWin("哇，真帅~"); }); });
-        });
+    walk(_man, _man, 0.5, {{"x", _door->x() - 80 * 0.7 - _mix->x()}, {"y", _door->y() - 100 * 0.7 - _mix->y()}},
+         [this] {
+             _mix->setVisible(false);
+             _horse->gotoAndPlay("fly");
+             playEffect(4);
+             playEffect(7);
+             _horse->setOnComplete([this] { setTimeout(2, [this] { gameWin("哇，真帅~"); }); });
+         });
 }
 
 } // namespace wugo

@@ -22,6 +22,9 @@ const SymbolRequirements kNeeds("GameSceneMosquitoes",
                                      .minFrames = 96,
                                      .frames = {95}},
                                     {.symbol = "mc_tent", .labels = {"standby", "action"}},
+                                    // Where a player aims at the tent: the door shows beside the
+                                    // hero, the roof behind his head.
+                                    {.symbol = "spr_tent", .children = {"roof", "door"}},
                                     {.symbol = "mc_pikman",
                                      .labels = {"standby", "pen", "dao", "pai", "pai1", "pai2", "smile"},
                                      .minFrames = 171,
