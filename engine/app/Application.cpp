@@ -248,13 +248,18 @@ bool Application::render(bool force) {
         SDL_SetRenderTarget(_renderer, nullptr);
         SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_NONE);
         SDL_SetRenderDrawColor(_renderer, 0, 0, 0, 255);
+        SDL_RenderSetClipRect(_renderer, nullptr);
         SDL_RenderClear(_renderer);
+        // Scenery beyond the canvas stays out of the bars of a resized window.
+        const SDL_Rect canvas = _viewport.outputRect();
+        SDL_RenderSetClipRect(_renderer, &canvas);
     }
     _painter->begin(_viewport.projection());
     _painter->resetStats();
     _painter->drawRect({0, 0, _viewport.canvasWidth, _viewport.canvasHeight}, _stage->color());
     _painter->drawObject(*_stage);
     _painter->finish();
+    if (pixels) SDL_RenderSetClipRect(_renderer, nullptr);
     if (pixels && !_options.headless) SDL_RenderPresent(_renderer);
     return true;
 }

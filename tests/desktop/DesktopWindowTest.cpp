@@ -14,6 +14,7 @@
 #include "support/TempFolder.h"
 
 #include <SDL.h>
+#include <SDL_image.h>
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
@@ -151,6 +152,29 @@ TEST_F(Window, TheWalkthroughOpensInTheBrowserAndEscapeEndsTheProgramWithTheSave
     press(*app, SDLK_F11);
     runUntil(*app, [&] { return !app->isFullscreen(); }, 30);
     EXPECT_FALSE(app->isFullscreen());
+
+    // A wide window shows the canvas between black bars, the scenery beyond it cut off.
+    SDL_SetWindowSize(app->window(), 1000, 800);
+    runUntil(*app, [&] {
+        SDL_GetWindowSize(app->window(), &w, &h);
+        return w == 1000 && h == 800;
+    }, 60);
+    frame(*app);
+    const std::string shot = (data.path() / "wide.png").string();
+    ASSERT_TRUE(app->screenshot(shot));
+    SDL_Surface* picture = IMG_Load(shot.c_str());
+    ASSERT_NE(picture, nullptr);
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(picture, SDL_PIXELFORMAT_RGBA32, 0);
+    auto at = [&](int x, int y) {
+        const Uint8* p = static_cast<const Uint8*>(rgba->pixels) + y * rgba->pitch + x * 4;
+        return (p[0] << 16) | (p[1] << 8) | p[2];
+    };
+    const SDL_Rect canvas = app->viewport().outputRect();
+    EXPECT_EQ(at(canvas.x / 2, rgba->h / 2), 0x000000);
+    EXPECT_EQ(at(canvas.x + canvas.w + canvas.x / 2, rgba->h / 2), 0x000000);
+    EXPECT_NE(at(canvas.x + canvas.w / 2, rgba->h / 2), 0x000000);
+    SDL_FreeSurface(rgba);
+    SDL_FreeSurface(picture);
 
     // Moved and resized, then closed with Escape: the unflushed value is on disk afterwards.
     SDL_SetWindowPosition(app->window(), 60, 40);
