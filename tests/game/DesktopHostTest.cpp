@@ -79,17 +79,10 @@ TEST(DesktopHost, FileUrlsEscapeWhatIsNotPlainInAPath) {
 }
 
 // The facade over the desktop host, with the system replaced by records.
-class DesktopServices : public ::testing::Test {
+class DesktopServices : public game_test::GameOnStage {
 protected:
     void SetUp() override {
-        Game::begin(std::make_shared<engine::AssetStore>(WUGO_ASSET_DIR), data.path().string());
-        auto catalogue = game_test::shippedCatalogue();
-        ASSERT_TRUE(catalogue);
-        Game::initLevelConfig(catalogue);
-        root = std::make_shared<game_test::TestRoot>();
-        Game::setRoot(root);
-        app.stage().addChild(root);
-
+        GameOnStage::SetUp();
         DesktopHostChannel::System system;
         system.openUrl = [this](const std::string& url) {
             opened.push_back(url);
@@ -104,12 +97,6 @@ protected:
         HostChannel::install(std::make_shared<DesktopHostChannel>(package.folder.path(), system));
         WugoSDKConfig::onInit();
     }
-    void TearDown() override {
-        app.stage().removeChildren(0, -1, true);
-        Game::end();
-        WugoSDKConfig::end();
-        HostChannel::install(nullptr);
-    }
     // The frame after: host events arrive.
     void nextFrame() {
         auto tasks = std::move(later);
@@ -117,12 +104,8 @@ protected:
         for (auto& task : tasks)
             task();
     }
-    std::string toast() const { return Game::toast() && Game::toast()->parent() ? Game::toast()->text() : ""; }
 
-    engine::Application app{game_test::headless()};
-    TempFolder data;
     Package package;
-    std::shared_ptr<game_test::TestRoot> root;
     std::vector<std::string> opened, clipboard;
     std::vector<std::function<void()>> later;
     bool clipboardWorks = true;
