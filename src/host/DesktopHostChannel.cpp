@@ -105,7 +105,7 @@ std::string DesktopHostChannel::fileUrl(const fs::path& absolute) {
 void DesktopHostChannel::openWebPage(const std::string& path) {
     auto page = walkthroughPage(path);
     if (!page) {
-        log("攻略页面不在攻略目录里，不打开：" + path);
+        log("攻略页面不存在或不在攻略目录里，不打开：" + path);
         return;
     }
     const std::string url = fileUrl(*page);

@@ -7,6 +7,7 @@
 #include "Program.h"
 #include "engine/app/Application.h"
 #include "engine/display/Sprite.h"
+#include "engine/render/FontLibrary.h"
 #include "engine/store/KeyValueStore.h"
 #include "game/Game.h"
 #include "game/utils/GameLoadingEffect.h"
@@ -22,6 +23,9 @@
 using namespace engine;
 using namespace wugo;
 namespace fs = std::filesystem;
+
+// What the session bus library SDL opens keeps until the process ends is its own, not ours.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
 
 namespace {
 
@@ -105,7 +109,9 @@ struct Window : ::testing::Test {
     void TearDown() override {
         setLogListener(nullptr);
         HostChannel::install(nullptr);
-        SDL_Quit();
+        // The fonts closed, so the leak checker sees only our own. SDL stays up: quitting it would
+        // unload the X libraries, and what they keep would be reported without a name.
+        FontLibrary::shutdown();
     }
 
     // The window a player gets from `wugo --data DIR`, with the build's package.
