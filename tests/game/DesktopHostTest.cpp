@@ -6,6 +6,7 @@
 
 #include "Config.h"
 #include "PackageLocation.h"
+#include "Program.h"
 #include "engine/app/Application.h"
 #include "game/Game.h"
 #include "game/utils/GameTips.h"
@@ -199,6 +200,50 @@ TEST(PackageLocation, BesideTheProgramThenWhereItIsInstalled) {
             ASSERT_TRUE(found) << c.what;
             EXPECT_EQ(*found, std::string(c.found) == "beside" ? beside : installed) << c.what;
         }
+    }
+}
+
+TEST(ProgramSetup, AWindowGetsTheDesktopHostAndHeadlessRunsNoneUnlessScripted) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* host; // "desktop", "scripted", "none", or "error"
+    };
+    const Case cases[] = {
+        {{}, "desktop"},
+        {{"--host", "none"}, "none"},
+        {{"--host", "scripted"}, "scripted"},
+        {{"--headless"}, "none"},
+        {{"--headless", "--host", "scripted"}, "scripted"},
+        {{"--headless", "--host", "desktop"}, "error"}, // nothing to open a page or a clipboard in
+        {{"--host", "phone"}, "error"},
+    };
+    for (const Case& c : cases) {
+        TempFolder data;
+        std::vector<std::string> words = {"wugo", "--assets", WUGO_ASSET_DIR, "--data", data.path().string()};
+        words.insert(words.end(), c.args.begin(), c.args.end());
+        std::vector<char*> argv;
+        for (auto& w : words)
+            argv.push_back(w.data());
+        std::string error, shown;
+        for (const auto& a : c.args)
+            shown += a + " ";
+        auto options = engine::AppOptions::parse(static_cast<int>(argv.size()), argv.data(), error);
+        ASSERT_TRUE(options) << error;
+        Program program;
+        error = program.configure(*options);
+        if (std::string(c.host) == "error") {
+            EXPECT_NE(error.find("--host"), std::string::npos) << shown;
+            continue;
+        }
+        ASSERT_EQ(error, "") << shown;
+        const auto& host = program.host();
+        if (std::string(c.host) == "none") EXPECT_EQ(host, nullptr) << shown;
+        if (std::string(c.host) == "desktop") EXPECT_TRUE(std::dynamic_pointer_cast<DesktopHostChannel>(host)) << shown;
+        if (std::string(c.host) == "scripted") EXPECT_TRUE(std::dynamic_pointer_cast<ScriptedHostChannel>(host)) << shown;
+        // The window's title and icon, and the kept placement beside the save.
+        EXPECT_EQ(options->title, CONFIG::TITLE);
+        EXPECT_TRUE(fs::exists(options->iconFile)) << options->iconFile;
+        EXPECT_EQ(options->windowStateFile, (data.path() / "window.json").string());
     }
 }
 
