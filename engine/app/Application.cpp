@@ -172,6 +172,13 @@ WindowPlacement Application::placement() const {
     if (!p.fullscreen) {
         SDL_GetWindowPosition(_window, &p.x, &p.y);
         SDL_GetWindowSize(_window, &p.width, &p.height);
+        // The position is the inside of the window, while a new window is placed by its frame:
+        // kept as the frame's, the window opens where it was instead of a title bar lower.
+        int top = 0, left = 0;
+        if (SDL_GetWindowBordersSize(_window, &top, &left, nullptr, nullptr) == 0) {
+            p.x -= left;
+            p.y -= top;
+        }
     }
     return p;
 }
