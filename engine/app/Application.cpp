@@ -214,10 +214,10 @@ void Application::step() {
     ++_frames;
     if (_options.headless) ++gHeadlessFrames;
     // Tasks queued by a task wait for the next frame.
-    std::vector<std::function<void()>> later;
-    later.swap(_later);
-    for (auto& task : later)
+    _laterRunning.swap(_later);
+    for (auto& task : _laterRunning)
         task();
+    _laterRunning.clear();
     if (!_contextAnnounced) {
         // The first creation of the graphics context, at start-up.
         _contextAnnounced = true;

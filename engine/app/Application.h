@@ -144,7 +144,8 @@ private:
     bool _mouseDown = false;
     bool _mirror = false;
     Point _mirrorOrigin;
-    std::vector<std::function<void()>> _later;
+    // Tasks for the next frame, and those of this frame while they run (both keep their room).
+    std::vector<std::function<void()>> _later, _laterRunning;
     // The window's last place and size outside fullscreen, which is what the next run restores.
     WindowPlacement _windowed;
 };
