@@ -14,6 +14,10 @@ struct AppOptions {
     int screenHeight = 0;
     std::string script; // headless commands; "-" is standard input
     std::string title = "wugo";
+    // A desktop window only: the PNG shown as the window's icon, and the file that keeps the
+    // window's size and position between runs (nothing is kept when empty).
+    std::string iconFile;
+    std::string windowStateFile;
     std::map<std::string, std::string> extra;
 
     // Parses argv; on a malformed command line returns nothing and sets `error`.

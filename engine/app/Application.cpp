@@ -56,6 +56,7 @@ Application::Application(const AppOptions& options) : _options(options) {
 
 Application::~Application() {
     _events.dispatchEventWith(ExitingEvent);
+    keepPlacement();
     MovieClip::setSpeedSource(nullptr);
     AudioSystem::stop();
     _scheduler.purge();
@@ -96,11 +97,36 @@ void Application::createWindow() {
     SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
     SDL_SetHint(SDL_HINT_ORIENTATIONS, "Portrait PortraitUpsideDown");
     SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
-    int w = _options.screenWidth > 0 ? _options.screenWidth : 540;
-    int h = _options.screenHeight > 0 ? _options.screenHeight : 960;
-    _window = SDL_CreateWindow(_options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
-                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    // A size on the command line wins; otherwise the window of the last run, if it still lies on
+    // a display; otherwise upright 540 × 960 in the middle.
+    int w = 540, h = 960;
+    int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
+    bool fullscreen = false;
+    if (_options.screenWidth > 0) {
+        w = _options.screenWidth;
+        h = _options.screenHeight;
+    } else if (!_options.windowStateFile.empty()) {
+        if (auto kept = WindowPlacement::load(_options.windowStateFile)) {
+            w = kept->width;
+            h = kept->height;
+            fullscreen = kept->fullscreen;
+            SDL_Point centre{kept->x + w / 2, kept->y + h / 2};
+            for (int d = 0; d < SDL_GetNumVideoDisplays(); ++d) {
+                SDL_Rect bounds;
+                if (SDL_GetDisplayBounds(d, &bounds) == 0 && SDL_PointInRect(&centre, &bounds)) {
+                    x = kept->x;
+                    y = kept->y;
+                    break;
+                }
+            }
+        }
+    }
+    _window = SDL_CreateWindow(_options.title.c_str(), x, y, w, h, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!_window) throw std::runtime_error(std::string("cannot open a window: ") + SDL_GetError());
+    SDL_SetWindowMinimumSize(_window, 180, 320);
+    applyIcon();
+    _windowed = placement();
+    if (fullscreen) SDL_SetWindowFullscreen(_window, SDL_WINDOW_FULLSCREEN_DESKTOP);
     _renderer = SDL_CreateRenderer(
         _window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE);
     if (!_renderer) {
@@ -114,6 +140,56 @@ void Application::createWindow() {
         _screenW = w;
         _screenH = h;
     }
+}
+
+void Application::applyIcon() {
+    if (_options.iconFile.empty()) return;
+    SDL_Surface* icon = IMG_Load(_options.iconFile.c_str());
+    if (!icon) {
+        engineLog("window: no icon (" + _options.iconFile + ": " + IMG_GetError() + ")");
+        return;
+    }
+    SDL_SetWindowIcon(_window, icon);
+    SDL_FreeSurface(icon);
+}
+
+bool Application::isFullscreen() const {
+    return _window && (SDL_GetWindowFlags(_window) & SDL_WINDOW_FULLSCREEN) != 0;
+}
+
+void Application::toggleFullscreen() {
+    if (!_window) return;
+    if (!isFullscreen()) _windowed = placement();
+    if (SDL_SetWindowFullscreen(_window, isFullscreen() ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
+        engineLog(std::string("window: cannot change fullscreen (") + SDL_GetError() + ")");
+    refit();
+}
+
+WindowPlacement Application::placement() const {
+    WindowPlacement p = _windowed;
+    if (!_window) return p;
+    p.fullscreen = isFullscreen();
+    if (!p.fullscreen) {
+        SDL_GetWindowPosition(_window, &p.x, &p.y);
+        SDL_GetWindowSize(_window, &p.width, &p.height);
+        // The position is the inside of the window, while a new window is placed by its frame:
+        // kept as the frame's, the window opens where it was instead of a title bar lower.
+        int top = 0, left = 0;
+        if (SDL_GetWindowBordersSize(_window, &top, &left, nullptr, nullptr) == 0) {
+            p.x -= left;
+            p.y -= top;
+        }
+    }
+    return p;
+}
+
+void Application::keepPlacement() {
+    if (!_window || _options.windowStateFile.empty()) return;
+    placement().save(_options.windowStateFile);
+}
+
+void Application::callLater(std::function<void()> task) {
+    if (task) _later.push_back(std::move(task));
 }
 
 void Application::refit() {
@@ -137,6 +213,11 @@ void Application::queueTouch(int finger, TouchPhase phase, double x, double y) {
 void Application::step() {
     ++_frames;
     if (_options.headless) ++gHeadlessFrames;
+    // Tasks queued by a task wait for the next frame.
+    _laterRunning.swap(_later);
+    for (auto& task : _laterRunning)
+        task();
+    _laterRunning.clear();
     if (!_contextAnnounced) {
         // The first creation of the graphics context, at start-up.
         _contextAnnounced = true;
@@ -174,13 +255,18 @@ bool Application::render(bool force) {
         SDL_SetRenderTarget(_renderer, nullptr);
         SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_NONE);
         SDL_SetRenderDrawColor(_renderer, 0, 0, 0, 255);
+        SDL_RenderSetClipRect(_renderer, nullptr);
         SDL_RenderClear(_renderer);
+        // Scenery beyond the canvas stays out of the bars of a resized window.
+        const SDL_Rect canvas = _viewport.outputRect();
+        SDL_RenderSetClipRect(_renderer, &canvas);
     }
     _painter->begin(_viewport.projection());
     _painter->resetStats();
     _painter->drawRect({0, 0, _viewport.canvasWidth, _viewport.canvasHeight}, _stage->color());
     _painter->drawObject(*_stage);
     _painter->finish();
+    if (pixels) SDL_RenderSetClipRect(_renderer, nullptr);
     if (pixels && !_options.headless) SDL_RenderPresent(_renderer);
     return true;
 }
@@ -294,7 +380,11 @@ void Application::handleEvent(const SDL_Event& e) {
         case SDL_WINDOWEVENT_RESTORED:
             setActive(true);
             break;
+        case SDL_WINDOWEVENT_MOVED:
+            if (!isFullscreen()) _windowed = placement();
+            break;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
+            if (!isFullscreen()) _windowed = placement();
             refit();
             _events.dispatchEventWith(EventType::Resize);
             break;
@@ -306,8 +396,9 @@ void Application::handleEvent(const SDL_Event& e) {
         }
         break;
     case SDL_KEYDOWN:
-        if (!e.key.repeat && (e.key.keysym.sym == SDLK_AC_BACK || e.key.keysym.sym == SDLK_ESCAPE))
-            pressBack();
+        if (e.key.repeat) break;
+        if (e.key.keysym.sym == SDLK_AC_BACK || e.key.keysym.sym == SDLK_ESCAPE) pressBack();
+        else if (e.key.keysym.sym == SDLK_F11) toggleFullscreen();
         break;
     case SDL_RENDER_DEVICE_RESET:
     case SDL_RENDER_TARGETS_RESET:

@@ -3,6 +3,7 @@
 #include "engine/anim/Scheduler.h"
 #include "engine/app/AppOptions.h"
 #include "engine/app/Viewport.h"
+#include "engine/app/WindowPlacement.h"
 #include "engine/display/EventDispatcher.h"
 #include "engine/display/Stage.h"
 #include "engine/render/Painter.h"
@@ -10,8 +11,10 @@
 
 #include <SDL.h>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace engine {
 
@@ -25,6 +28,9 @@ namespace engine {
 // at start and after every loss of the graphics context, when textures upload again) and
 // "texturesRestored" (the frame after a loss, once every texture is uploaded again) and
 // "exiting" (the program is about to close).
+//
+// A desktop window opens where the last run left it (AppOptions::windowStateFile), unless the
+// command line gives a size; F11 toggles fullscreen, Escape is the back key.
 class Application {
 public:
     static constexpr double FrameSeconds = 1.0 / 60.0;
@@ -50,6 +56,8 @@ public:
     EventDispatcher& events() { return _events; }
     const Viewport& viewport() const { return _viewport; }
     int screenWidth() const { return _screenW; }
+    // The desktop window; null headless.
+    SDL_Window* window() const { return _window; }
     int screenHeight() const { return _screenH; }
 
     // Runs the desktop loop until the program is asked to close.
@@ -80,6 +88,15 @@ public:
     void pressBack();
     // Behaves as if the graphics context had been lost and made again.
     void simulateContextLoss();
+    // Runs `task` at the start of the next frame, before its touches: for outcomes that must
+    // not reach the program from inside the call that caused them. Tasks run in the order given.
+    void callLater(std::function<void()> task);
+
+    // A window only: fills the screen or goes back to the window it was (F11 does this).
+    void toggleFullscreen();
+    bool isFullscreen() const;
+    // Where the window stands now, as it would be kept for the next run.
+    WindowPlacement placement() const;
 
     // Touch input in canvas units, delivered at the start of the next frame.
     void queueTouch(int finger, TouchPhase phase, double x, double y);
@@ -98,6 +115,8 @@ public:
 
 private:
     void createWindow();
+    void applyIcon();
+    void keepPlacement();
     void createHeadless();
     void handleMouse(const SDL_Event& e);
     void refit();
@@ -128,6 +147,10 @@ private:
     bool _mouseDown = false;
     bool _mirror = false;
     Point _mirrorOrigin;
+    // Tasks for the next frame, and those of this frame while they run (both keep their room).
+    std::vector<std::function<void()>> _later, _laterRunning;
+    // The window's last place and size outside fullscreen, which is what the next run restores.
+    WindowPlacement _windowed;
 };
 
 } // namespace engine

@@ -14,11 +14,15 @@ namespace engine {
 int launch(int argc, char** argv, const LaunchHooks& hooks) {
     std::string error;
     auto options = AppOptions::parse(argc, argv, error);
+    if (options && hooks.configure) {
+        error = hooks.configure(*options);
+        if (!error.empty()) options.reset();
+    }
     if (!options) {
         std::fprintf(
             stderr,
             "%s: %s\nusage: %s [--headless [--script FILE|-]] [--screen WxH] [--data DIR] [--assets DIR] "
-            "[--host scripted]\n",
+            "[--host desktop|scripted|none]\n",
             argv[0], error.c_str(), argv[0]);
         return 2;
     }

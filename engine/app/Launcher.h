@@ -9,6 +9,9 @@ namespace engine {
 
 // What a program built on the engine adds to a run.
 struct LaunchHooks {
+    // Completes the parsed command line before anything starts (title, icon, files of the
+    // program); a non-empty result is a usage error that ends the run with status 2.
+    std::function<std::string(AppOptions&)> configure;
     // Builds the program's content on a new application (at start and after every restart).
     std::function<void(Application&)> start;
     // Adds the program's own commands, conditions and state fields to the headless driver.

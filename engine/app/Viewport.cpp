@@ -1,6 +1,7 @@
 #include "engine/app/Viewport.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace engine {
 
@@ -15,6 +16,13 @@ void Viewport::fit(int outW, int outH) {
     scale = std::min(outW / canvasWidth, outH / canvasHeight);
     offsetX = (outW - canvasWidth * scale) / 2;
     offsetY = (outH - canvasHeight * scale) / 2;
+}
+
+SDL_Rect Viewport::outputRect() const {
+    const int left = static_cast<int>(std::floor(offsetX)), top = static_cast<int>(std::floor(offsetY));
+    const int right = static_cast<int>(std::ceil(offsetX + canvasWidth * scale));
+    const int bottom = static_cast<int>(std::ceil(offsetY + canvasHeight * scale));
+    return {left, top, right - left, bottom - top};
 }
 
 } // namespace engine

@@ -2,6 +2,8 @@
 
 #include "engine/display/Geometry.h"
 
+#include <SDL_rect.h>
+
 namespace engine {
 
 // Where the canvas lands in the output. The canvas is always 795 units high; its width follows
@@ -24,6 +26,8 @@ struct Viewport {
     void fit(int outputWidth, int outputHeight);
     // Canvas units -> output pixels.
     Matrix projection() const { return {scale, 0, 0, scale, offsetX, offsetY}; }
+    // The output pixels the canvas covers, every partly covered pixel included.
+    SDL_Rect outputRect() const;
     // Output pixels -> canvas units.
     Point toCanvas(double px, double py) const { return {(px - offsetX) / scale, (py - offsetY) / scale}; }
 };

@@ -45,6 +45,13 @@ TEST(Viewport, AResizedOutputKeepsTheCanvasUndistortedAndMapsBack) {
     Point p = v.toCanvas(v.projection().transform(100, 200).x, v.projection().transform(100, 200).y);
     EXPECT_NEAR(p.x, 100, 1e-9);
     EXPECT_NEAR(p.y, 200, 1e-9);
+    // What the canvas covers, partly covered pixels included: nothing beyond it is drawn.
+    v.fit(1000, 795);
+    SDL_Rect r = v.outputRect();
+    EXPECT_EQ(r.x, 276);
+    EXPECT_EQ(r.w, 448); // 276.5 to 723.5
+    EXPECT_EQ(r.y, 0);
+    EXPECT_EQ(r.h, 795);
 }
 
 AppOptions headless(int w = 720, int h = 1280) {

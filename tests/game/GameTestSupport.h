@@ -2,9 +2,15 @@
 // What the game's tests share: a root screen to stand in for GameMain, a headless application's
 // options, the shipped catalogue, and the scripted host's last call of a name.
 #include "engine/app/AppOptions.h"
+#include "engine/app/Application.h"
+#include "game/Game.h"
 #include "game/ToolsRef.h"
+#include "game/utils/GameTips.h"
+#include "game/utils/WugoSDKConfig.h"
 #include "host/ScriptedHostChannel.h"
+#include "support/TempFolder.h"
 
+#include <gtest/gtest.h>
 #include <memory>
 #include <pugixml.hpp>
 #include <string>
@@ -35,5 +41,35 @@ inline const wugo::ScriptedHostChannel::Call* lastCall(const wugo::ScriptedHostC
         if (call.name == name) found = &call;
     return found;
 }
+
+// The game's services on a headless application: the build's package, a fresh save folder, the
+// shipped catalogue and a stand-in root on the stage. At the end the host is forgotten too.
+class GameOnStage : public ::testing::Test {
+protected:
+    void SetUp() override {
+        wugo::Game::begin(std::make_shared<engine::AssetStore>(WUGO_ASSET_DIR), folder.path().string());
+        auto catalogue = shippedCatalogue();
+        ASSERT_TRUE(catalogue);
+        wugo::Game::initLevelConfig(catalogue);
+        root = std::make_shared<TestRoot>();
+        wugo::Game::setRoot(root);
+        app.stage().addChild(root);
+    }
+    void TearDown() override {
+        app.stage().removeChildren(0, -1, true);
+        wugo::Game::end();
+        wugo::WugoSDKConfig::end();
+        wugo::HostChannel::install(nullptr);
+    }
+    // The toast's text while it shows, else empty.
+    std::string toast() const {
+        const auto& tips = wugo::Game::toast();
+        return tips && tips->parent() ? tips->text() : "";
+    }
+
+    engine::Application app{headless()};
+    TempFolder folder;
+    std::shared_ptr<TestRoot> root;
+};
 
 } // namespace game_test

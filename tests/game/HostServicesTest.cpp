@@ -24,33 +24,14 @@ using game_test::TestRoot;
 
 namespace {
 
-class HostServices : public ::testing::Test {
+class HostServices : public game_test::GameOnStage {
 protected:
-    void SetUp() override {
-        Game::begin(std::make_shared<engine::AssetStore>(WUGO_ASSET_DIR), folder.path().string());
-        auto catalogue = game_test::shippedCatalogue();
-        ASSERT_TRUE(catalogue);
-        Game::initLevelConfig(catalogue);
-        root = std::make_shared<TestRoot>();
-        Game::setRoot(root);
-        app.stage().addChild(root);
-    }
-    void TearDown() override {
-        app.stage().removeChildren(0, -1, true);
-        Game::end();
-        WugoSDKConfig::end();
-        HostChannel::install(nullptr);
-    }
     void withHost() {
         HostChannel::install(host);
         WugoSDKConfig::onInit();
     }
     const ScriptedHostChannel::Call* lastCall(const std::string& name) const { return game_test::lastCall(*host, name); }
-    std::string toast() const { return Game::toast() && Game::toast()->parent() ? Game::toast()->text() : ""; }
 
-    engine::Application app{headless()};
-    TempFolder folder;
-    std::shared_ptr<TestRoot> root;
     std::shared_ptr<ScriptedHostChannel> host = std::make_shared<ScriptedHostChannel>();
 };
 

@@ -19,17 +19,12 @@
 
 namespace game_test {
 
-class LevelFixture : public ::testing::Test {
+class LevelFixture : public GameOnStage {
 protected:
     void SetUp() override {
         wugo::setLogListener([this](const std::string& line) { logged.push_back(line); });
-        wugo::Game::begin(std::make_shared<engine::AssetStore>(WUGO_ASSET_DIR), folder.path().string());
-        auto catalogue = shippedCatalogue();
-        ASSERT_TRUE(catalogue);
-        wugo::Game::initLevelConfig(catalogue);
-        root = std::make_shared<TestRoot>();
-        wugo::Game::setRoot(root);
-        app.stage().addChild(root);
+        GameOnStage::SetUp();
+        if (HasFatalFailure()) return;
         wugo::HostChannel::install(host);
         wugo::WugoSDKConfig::onInit();
         wugo::LevelRef::pauseTimes = 0;
@@ -37,10 +32,7 @@ protected:
     }
     void TearDown() override {
         engine::AudioSystem::setPlayObserver(nullptr);
-        app.stage().removeChildren(0, -1, true);
-        wugo::Game::end();
-        wugo::WugoSDKConfig::end();
-        wugo::HostChannel::install(nullptr);
+        GameOnStage::TearDown();
         wugo::setLogListener(nullptr);
     }
     void run(int frames) {
@@ -70,9 +62,6 @@ protected:
         return false;
     }
 
-    engine::Application app{headless()};
-    TempFolder folder;
-    std::shared_ptr<TestRoot> root;
     std::shared_ptr<wugo::ScriptedHostChannel> host = std::make_shared<wugo::ScriptedHostChannel>();
     std::vector<std::string> logged;
 };
