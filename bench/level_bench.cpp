@@ -2,6 +2,12 @@
 // frame, and the engine's work per frame with the level, its bar and a panel on screen.
 //
 //   level_bench [--level CLASS] [--screen WxH]      (default GameSceneTest, 720x1280)
+//   level_bench --window [--level CLASS]            the real program in a window
+//
+// --window runs the game in a window (on a virtual display of its own when there is no screen)
+// and prints the time from the program's start to the first picture of the start screen, the
+// longest frame until then, the longest frame from an intro card's start to the level's first
+// frame, and the peak resident memory.
 //
 // The game runs headless on the package the build made. "Work" is wall time spent in the
 // program; "logical" time is frames at 60 per second. Per frame the runtime steps and builds its
@@ -19,6 +25,8 @@
 #include "game/view/GameReady.h"
 
 #include <SDL.h>
+#include <sys/resource.h>
+#include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -97,21 +105,111 @@ void perFrame(Application& app, const char* what) {
                 what, f.mean, f.median, stats.drawCalls, stats.quads, static_cast<double>(allocations) / 300.0, most);
 }
 
+// The desktop loop of the runtime, one pass at a time, timing each pass's work (events, steps,
+// drawing and presenting).
+struct WindowLoop {
+    Application& app;
+    std::uint64_t last = SDL_GetPerformanceCounter();
+    double acc = 0;
+    double longestMs = 0;
+    void pass() {
+        const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
+        const std::uint64_t start = SDL_GetPerformanceCounter();
+        SDL_Event e;
+        while (SDL_PollEvent(&e))
+            app.handleEvent(e);
+        acc += std::min(0.25, static_cast<double>(start - last) / freq);
+        last = start;
+        while (acc >= Application::FrameSeconds) {
+            app.step();
+            acc -= Application::FrameSeconds;
+        }
+        app.render();
+        const double spent = static_cast<double>(SDL_GetPerformanceCounter() - start) / freq;
+        longestMs = std::max(longestMs, spent * 1000);
+        if (spent < Application::FrameSeconds) SDL_Delay(static_cast<Uint32>((Application::FrameSeconds - spent) * 1000));
+    }
+    // Passes until `done`; false after `seconds`.
+    bool until(const std::function<bool()>& done, double seconds) {
+        const auto end = BenchClock::now() + std::chrono::duration<double>(seconds);
+        while (!done()) {
+            if (BenchClock::now() > end) return false;
+            pass();
+        }
+        return true;
+    }
+};
+
+int windowBench(const std::string& level, BenchClock::time_point programStart) {
+    SDL_Init(SDL_INIT_VIDEO | SDL_INIT_AUDIO);
+    const auto data = std::filesystem::temp_directory_path() / "wugo-level-bench-window";
+    std::filesystem::remove_all(data);
+    std::filesystem::create_directories(data);
+    {
+        AppOptions options;
+        Application app(options);
+        WugoGame::boot(app, {WUGO_DEFAULT_ASSET_DIR, data.string()});
+        WindowLoop loop{app};
+        const bool started = loop.until(
+            [] {
+                auto root = Game::root();
+                return root && root->numChildren() && root->getChildAt(0)->className() == "GameStart";
+            },
+            20);
+        loop.pass(); // the first picture with the start screen
+        const double toStart = micros(BenchClock::now() - programStart) / 1000;
+        if (!started) std::printf("  the start screen did not come within 20 s\n");
+        std::printf("%s in a window\n", level.c_str());
+        std::printf("  program start to the start screen's first picture: %7.1f ms\n", toStart);
+        std::printf("  longest frame until then:                         %7.1f ms\n", loop.longestMs);
+        loop.until(curtainIdle, 5);
+        Game::startClass(screenNamed("GameReady"), ScreenArgs{std::any(level)});
+        loop.until([] { return Game::getDisplayObjectFormClass<GameReady>() && curtainIdle(); }, 10);
+        loop.longestMs = 0;
+        Game::startGame(GameReady::levelTag);
+        loop.until([] { return Game::currentLevel() && Game::currentLevel()->gameTimeMath > 0; }, 20);
+        std::printf("  longest frame from the intro's start to the level: %7.1f ms\n", loop.longestMs);
+        loop.until([] { return false; }, 1);
+    }
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    std::printf("  peak resident memory:                              %7.1f MB\n", usage.ru_maxrss / 1024.0);
+    SDL_Quit();
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    const auto programStart = BenchClock::now();
     std::string level = "GameSceneTest";
     AppOptions options;
     options.headless = true;
     options.screenWidth = 720;
     options.screenHeight = 1280;
-    for (int i = 1; i + 1 < argc; i += 2) {
-        if (!std::strcmp(argv[i], "--level")) level = argv[i + 1];
-        if (!std::strcmp(argv[i], "--screen")) std::sscanf(argv[i + 1], "%dx%d", &options.screenWidth, &options.screenHeight);
+    bool window = false;
+    for (int i = 1; i < argc; ++i) {
+        if (!std::strcmp(argv[i], "--window")) window = true;
+        if (i + 1 < argc && !std::strcmp(argv[i], "--level")) level = argv[++i];
+        else if (i + 1 < argc && !std::strcmp(argv[i], "--screen"))
+            std::sscanf(argv[++i], "%dx%d", &options.screenWidth, &options.screenHeight);
     }
     if (!Include::has(level)) {
         std::fprintf(stderr, "level_bench: no level class %s\n", level.c_str());
         return 2;
+    }
+    if (window) {
+        if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
+            // No screen: the same run on a virtual display of its own.
+            std::vector<char*> args{const_cast<char*>(WUGO_WITH_DISPLAY)};
+            for (int i = 0; i < argc; ++i)
+                args.push_back(argv[i]);
+            args.push_back(nullptr);
+            execv(WUGO_WITH_DISPLAY, args.data());
+            std::perror("level_bench: cannot start a virtual display");
+            return 2;
+        }
+        return windowBench(level, programStart);
     }
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
     SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
