@@ -21,5 +21,7 @@ struct Pixels {
     std::uint32_t at(int x, int y) const { return argb[static_cast<std::size_t>(y) * width + x]; }
 };
 Pixels readScreen(SDL_Renderer* renderer);
+// Writes the pixels as an opaque PNG, quickly rather than small; false when it cannot.
+bool writePng(const Pixels& pixels, const std::string& path);
 
 } // namespace engine

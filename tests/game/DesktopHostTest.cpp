@@ -237,9 +237,14 @@ TEST(ProgramSetup, AWindowGetsTheDesktopHostAndHeadlessRunsNoneUnlessScripted) {
         }
         ASSERT_EQ(error, "") << shown;
         const auto& host = program.host();
-        if (std::string(c.host) == "none") EXPECT_EQ(host, nullptr) << shown;
-        if (std::string(c.host) == "desktop") EXPECT_TRUE(std::dynamic_pointer_cast<DesktopHostChannel>(host)) << shown;
-        if (std::string(c.host) == "scripted") EXPECT_TRUE(std::dynamic_pointer_cast<ScriptedHostChannel>(host)) << shown;
+        const std::string kind = c.host;
+        if (kind == "none") {
+            EXPECT_EQ(host, nullptr) << shown;
+        } else if (kind == "desktop") {
+            EXPECT_TRUE(std::dynamic_pointer_cast<DesktopHostChannel>(host)) << shown;
+        } else if (kind == "scripted") {
+            EXPECT_TRUE(std::dynamic_pointer_cast<ScriptedHostChannel>(host)) << shown;
+        }
         // The window's title and icon, and the kept placement beside the save.
         EXPECT_EQ(options->title, CONFIG::TITLE);
         EXPECT_TRUE(fs::exists(options->iconFile)) << options->iconFile;
