@@ -270,45 +270,52 @@ void GameSceneMagicalPen::fallFromDoor() {
     });
 }
 
-// The drawn girl's skirt catches fire, and the blast scorches them both.
-void GameSceneMagicalPen::drawGirl() {
-    hxnvshen->setVisible(false);
-    moveBy(lele, 0.2, 20 * 0.7, -40 * 0.7, [this] {
-        lele->gotoAndPlay("huanvshen");
-        setTimeout(1, [this] {
+// 乐乐 steps up and draws; the puff at (puffX, puffY) opens on the drawn thing at the frame, he
+// laughs, and 0.3 s later the ending goes on.
+void GameSceneMagicalPen::conjure(const DisplayObjectPtr& idea, const std::string& label, double puffX, double puffY,
+                                  int frame, const DisplayObjectPtr& drawn, Fn then) {
+    idea->setVisible(false);
+    moveBy(lele, 0.2, 20 * 0.7, -40 * 0.7, [this, label, puffX, puffY, frame, drawn, then] {
+        lele->gotoAndPlay(label);
+        setTimeout(1, [this, puffX, puffY, frame, drawn, then] {
             playEffect(2);
             yun->gotoAndPlay("yun");
             yun->setVisible(true);
             yun->setLoop(false);
-            yun->setX(nvshen->x() + 40 * 0.7);
-            yun->setY(nvshen->y() + 40 * 0.7);
-            addScript(yun, kGirlDrawn, [this] {
-                nvshen->setVisible(true);
+            yun->setX(puffX);
+            yun->setY(puffY);
+            addScript(yun, frame, [this, drawn, then] {
+                drawn->setVisible(true);
                 yun->setVisible(false);
                 lele->gotoAndPlay("xiao");
-                setTimeout(0.3, [this] {
-                    qunhuo->setVisible(true);
-                    qunhuo->gotoAndPlay("normal");
-                    qunhuo->setLoop(false);
-                    addScript(qunhuo, kSkirtAlight, [this] {
-                        playEffect(4);
-                        lele->gotoAndPlay("haipa");
-                        setTimeout(1, [this] {
-                            lele->setLoop(false);
-                            _boom = makeBoom(nvshen->x(), nvshen->y());
-                            playEffect(5);
-                            if (_boom) addChild(_boom);
-                            setTimeout(0.8, [this] {
-                                if (_boom) _boom->removeFromParent();
-                                lele->gotoAndPlay("zhahei");
-                                lele->setX(nvshen->x() - 45 * 0.7);
-                                lele->setY(nvshen->y() + 150 * 0.7);
-                                lele->setLoop(false);
-                                nvshen->gotoAndPlay("hei");
-                                setTimeout(1.6, [this] { gameOver("做鬼也风流！"); });
-                            });
-                        });
-                    });
+                setTimeout(0.3, then);
+            });
+        });
+    });
+}
+
+// The drawn girl's skirt catches fire, and the blast scorches them both.
+void GameSceneMagicalPen::drawGirl() {
+    conjure(hxnvshen, "huanvshen", nvshen->x() + 40 * 0.7, nvshen->y() + 40 * 0.7, kGirlDrawn, nvshen, [this] {
+        qunhuo->setVisible(true);
+        qunhuo->gotoAndPlay("normal");
+        qunhuo->setLoop(false);
+        addScript(qunhuo, kSkirtAlight, [this] {
+            playEffect(4);
+            lele->gotoAndPlay("haipa");
+            setTimeout(1, [this] {
+                lele->setLoop(false);
+                _boom = makeBoom(nvshen->x(), nvshen->y());
+                playEffect(5);
+                if (_boom) addChild(_boom);
+                setTimeout(0.8, [this] {
+                    if (_boom) _boom->removeFromParent();
+                    lele->gotoAndPlay("zhahei");
+                    lele->setX(nvshen->x() - 45 * 0.7);
+                    lele->setY(nvshen->y() + 150 * 0.7);
+                    lele->setLoop(false);
+                    nvshen->gotoAndPlay("hei");
+                    setTimeout(1.6, [this] { gameOver("做鬼也风流！"); });
                 });
             });
         });
@@ -317,33 +324,15 @@ void GameSceneMagicalPen::drawGirl() {
 
 // The win: a drawn aeroplane carries him out of the window.
 void GameSceneMagicalPen::drawPlane() {
-    hxfeiji->setVisible(false);
-    moveBy(lele, 0.2, 20 * 0.7, -40 * 0.7, [this] {
-        lele->gotoAndPlay("huafeiji");
-        setTimeout(1, [this] {
-            playEffect(2);
-            yun->gotoAndPlay("yun");
-            yun->setVisible(true);
-            yun->setLoop(false);
-            yun->setX(hxfeiji->x() + 40 * 0.7);
-            yun->setY(hxfeiji->y() + 200 * 0.7);
-            addScript(yun, kThingDrawn, [this] {
-                feiji->setVisible(true);
-                yun->setVisible(false);
-                lele->gotoAndPlay("xiao");
-                setTimeout(0.3, [this] {
-                    lele->setX(lele->x() - 20 * 0.7);
-                    lele->setY(lele->y() + 40 * 0.7);
-                    lele->gotoAndPlay("zuofeiji");
-                    feiji->setVisible(false);
-                    animate(lele, 0.5,
-                            {{"scaleX", 0.8}, {"scaleY", 0.8}, {"x", lele->x() - 160 * 0.7}, {"y", lele->y() - 160 * 0.7}})
-                        ->onComplete([this] {
-                            if (!hasLeft()) flyOut();
-                        });
-                });
+    conjure(hxfeiji, "huafeiji", hxfeiji->x() + 40 * 0.7, hxfeiji->y() + 200 * 0.7, kThingDrawn, feiji, [this] {
+        lele->setX(lele->x() - 20 * 0.7);
+        lele->setY(lele->y() + 40 * 0.7);
+        lele->gotoAndPlay("zuofeiji");
+        feiji->setVisible(false);
+        animate(lele, 0.5, {{"scaleX", 0.8}, {"scaleY", 0.8}, {"x", lele->x() - 160 * 0.7}, {"y", lele->y() - 160 * 0.7}})
+            ->onComplete([this] {
+                if (!hasLeft()) flyOut();
             });
-        });
     });
 }
 

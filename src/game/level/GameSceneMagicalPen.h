@@ -35,6 +35,8 @@ private:
     void drawDoor();
     void drawGirl();
     void drawPlane();
+    void conjure(const DisplayObjectPtr& idea, const std::string& label, double puffX, double puffY, int frame,
+                 const DisplayObjectPtr& drawn, Fn then);
     // The drawn door's last steps: out into the air, and down behind the roofs.
     void fallFromDoor();
     // The plane's last steps: out of the window and away over the town.
