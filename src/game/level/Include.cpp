@@ -4,6 +4,7 @@
 #include "game/LevelRef.h"
 #include "game/level/GameSceneDoomsday.h"
 #include "game/level/GameSceneHorse.h"
+#include "game/level/GameSceneMagicalPen.h"
 #include "game/level/GameSceneMagnifier.h"
 #include "game/level/GameSceneMosquitoes.h"
 #include "game/level/GameScenePrecog.h"
@@ -31,6 +32,7 @@ const std::vector<Include::Entry>& Include::CLASS() {
         entry<GameSceneRainBow>(),
         entry<GameSceneDoomsday>(),
         entry<GameSceneMagnifier>(),
+        entry<GameSceneMagicalPen>(),
         entry<GameSceneTest>(),
     };
     return classes;
