@@ -331,6 +331,12 @@ public:
             r.normalize = value;
             return true;
         }
+        if (name == "kind") {
+            if (w.size() != 2) return fail(s.line, "kind takes one of music, effect, interface, jingle");
+            r.kind = kindNamed(w[1]);
+            if (!r.kind) return fail(s.line, "unknown kind '" + w[1] + "' (music, effect, interface, jingle)");
+            return true;
+        }
         if (name == "stereo") return (r.stereo = true);
         if (name == "loop") return (r.loop = true);
         if (name == "tempo")

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SoundKind.h"
 #include "Voice.h"
 
 #include <map>
@@ -38,6 +39,7 @@ public:
     double length = 0;               // seconds; 0: as long as what sounds
     double gain = 0;                 // dB on the mix
     std::optional<double> normalize; // peak in dBFS
+    std::optional<SoundKind> kind;   // declared; else the recipe's folder decides
     bool stereo = false;
     bool loop = false;
     double tempo = 120;

@@ -1,8 +1,11 @@
 // Every recipe of the game: it exists, says what it is, compiles, and sounds within bounds
-// (level, length, no DC); the music loops decode to whole bars and loop without a click.
+// (level, length, no DC); the music loops decode to whole bars and loop without a click; each
+// ships at its kind's loudness with its true peak under the ceiling, a loop still seamless.
+#include "Loudness.h"
 #include "OggReader.h"
 #include "Renderer.h"
 #include "SeamFitter.h"
+#include "SoundCompiler.h"
 #include "SynthTestSupport.h"
 
 #include <algorithm>
@@ -91,14 +94,36 @@ TEST(GameSounds, MusicLoopsDecodeToWholeBarsWithoutAClickAtTheSeam) {
         auto decoded = synth::OggReader::decode(synth::SeamFitter::encode(pcm, error));
         ASSERT_TRUE(decoded) << error;
         EXPECT_EQ(decoded->frames(), pcm.frames());
-        for (const auto& x : decoded->channels) {
-            std::vector<double> steps;
-            for (std::size_t i = 1; i < x.size(); ++i)
-                steps.push_back(std::abs(double(x[i]) - x[i - 1]));
-            std::nth_element(steps.begin(), steps.begin() + steps.size() * 9 / 10, steps.end());
-            EXPECT_LE(std::abs(double(x.front()) - x.back()), steps[steps.size() * 9 / 10]);
-        }
+        synth_test::expectSeamless(*decoded, name);
     }
 }
+
+// One test per recipe, so that they compile side by side.
+class EveryGameSound : public ::testing::TestWithParam<fs::path> {};
+
+TEST_P(EveryGameSound, ShipsAtItsKindsLoudnessWithItsTruePeakUnderTheCeiling) {
+    const std::string name = fs::relative(GetParam(), kSounds).string();
+    std::string error;
+    const auto compiled = synth::SoundCompiler::compile(synth_test::readText(GetParam()), name, error);
+    ASSERT_TRUE(compiled) << error;
+    const auto decoded = synth::OggReader::decode(compiled->bytes);
+    ASSERT_TRUE(decoded);
+    const auto shipped = synth::Loudness::measure(*decoded);
+    ASSERT_TRUE(shipped);
+    const auto& target = synth::targetOf(compiled->kind);
+    EXPECT_NEAR(shipped->lufs, target.lufs, synth::kLoudnessTolerance) << target.name;
+    EXPECT_LE(shipped->truePeak, synth::kTruePeakCeiling);
+    // The gain comes before the seam is fitted, so a loop still runs on into its start.
+    if (compiled->loop) synth_test::expectSeamless(*decoded, name);
+}
+
+INSTANTIATE_TEST_SUITE_P(GameSounds, EveryGameSound, ::testing::ValuesIn(allRecipes()),
+                         [](const ::testing::TestParamInfo<fs::path>& param) {
+                             std::string id = fs::relative(param.param, kSounds).replace_extension().string();
+                             for (char& c : id) {
+                                 if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                             }
+                             return id;
+                         });
 
 } // namespace

@@ -46,29 +46,6 @@ int runSynth(const std::string& arguments, std::string* errors = nullptr, const 
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-// The seam of a loop: the step from its last sample to its first, against the steps inside it.
-struct Seam {
-    double jump = 0;
-    double typicalStep = 0; // the 90th percentile of the steps within the sound
-};
-Seam seamOf(const std::vector<float>& x) {
-    std::vector<double> steps;
-    for (std::size_t i = 1; i < x.size(); ++i)
-        steps.push_back(std::abs(double(x[i]) - x[i - 1]));
-    std::nth_element(steps.begin(), steps.begin() + steps.size() * 9 / 10, steps.end());
-    return {std::abs(double(x.front()) - x.back()), steps[steps.size() * 9 / 10]};
-}
-
-void expectSeamless(const synth::PcmBuffer& d, const std::string& what) {
-    for (std::size_t c = 0; c < d.channels.size(); ++c) {
-        const std::vector<float> samples(d.channels[c].begin(), d.channels[c].end());
-        const Seam seam = seamOf(samples);
-        EXPECT_GT(seam.typicalStep, 0) << what;
-        EXPECT_LE(seam.jump, seam.typicalStep)
-            << what << " channel " << c << ": " << samples.back() << " -> " << samples.front();
-    }
-}
-
 TEST(SoundFiles, ALoopDecodesToExactlyItsBarsAndRunsOnSeamlesslyIntoItsStart) {
     const auto recipe = synth_test::parseOrFail(synth_test::readText(fixture("loop.sound")), "loop.sound");
     const auto pcm = synth_test::renderOrFail(recipe);
@@ -76,7 +53,7 @@ TEST(SoundFiles, ALoopDecodesToExactlyItsBarsAndRunsOnSeamlesslyIntoItsStart) {
     EXPECT_EQ(synth::Renderer::loopFrames(recipe), 176400u);
     ASSERT_EQ(pcm.frames(), 176400u);
     for (const auto& channel : pcm.channels) {
-        const Seam rendered = seamOf(std::vector<float>(channel.begin(), channel.end()));
+        const auto rendered = synth_test::seamOf(channel);
         EXPECT_LE(rendered.jump, rendered.typicalStep) << "as rendered";
     }
     auto decoded = synth::OggReader::decode(compile(pcm, true));
@@ -84,7 +61,7 @@ TEST(SoundFiles, ALoopDecodesToExactlyItsBarsAndRunsOnSeamlesslyIntoItsStart) {
     EXPECT_EQ(decoded->channels.size(), 2u);
     EXPECT_EQ(decoded->sampleRate, 44100);
     EXPECT_EQ(decoded->frames(), pcm.frames());
-    expectSeamless(*decoded, "loop.sound");
+    synth_test::expectSeamless(*decoded, "loop.sound");
 }
 
 TEST(SoundFiles, EffectsAreMonoAndDecodeToTheirRenderedLength) {
@@ -131,6 +108,33 @@ TEST(SoundFiles, ABrokenRecipeFailsTheCompilerWithItsFileAndLine) {
     EXPECT_NE(errors.find("none.sound"), std::string::npos) << errors;
     EXPECT_EQ(runSynth("", &errors, tmp / "log.txt"), 2);
     EXPECT_NE(errors.find("usage"), std::string::npos);
+}
+
+TEST(SoundFiles, TheBuildStepLeavesARowAndPrintsTheTableOrFailsOnATooPeakySound) {
+    TempFolder tmp;
+    const auto rows = tmp / "rows";
+    const auto out = tmp / "BGSound" / "loop.ogg", row = rows / "BGSound" / "loop.txt";
+    ASSERT_EQ(runSynth(fixture("loop.sound").string() + " " + out.string() + " " + row.string()), 0);
+    EXPECT_TRUE(fs::exists(out));
+    const std::string line = synth_test::readText(row);
+    EXPECT_EQ(line.rfind("effect I ", 0), 0u) << line; // the fixture lies in no folder of a kind
+    const auto table = tmp / "table.txt";
+    ASSERT_EQ(runSynth("--table " + table.string() + " " + rows.string() + " " + row.string() + " >" +
+                       (tmp / "printed.txt").string()),
+              0);
+    const std::string printed = synth_test::readText(tmp / "printed.txt");
+    EXPECT_EQ(printed, synth_test::readText(table));
+    EXPECT_NE(printed.find("BGSound/loop "), std::string::npos) << printed;
+    EXPECT_NE(printed.find("effect      1 sounds"), std::string::npos) << printed;
+
+    std::string errors;
+    const auto peaky = tmp / "peaky.ogg";
+    EXPECT_EQ(runSynth(fixture("peaky.sound").string() + " " + peaky.string() + " " + (tmp / "p.txt").string(),
+                       &errors, tmp / "log.txt"),
+              1);
+    EXPECT_NE(errors.find("peaky.sound: too peaky to reach the effect loudness"), std::string::npos) << errors;
+    EXPECT_FALSE(fs::exists(peaky));
+    EXPECT_FALSE(fs::exists(tmp / "p.txt"));
 }
 
 TEST(SoundFiles, TheGamesLoaderReadsTheExactLengthHeadlessAndOnTheMixer) {

@@ -2,6 +2,8 @@
 
 #include "Renderer.h"
 
+#include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sstream>
@@ -27,6 +29,24 @@ synth::PcmBuffer renderOrFail(const synth::Recipe& recipe) {
     auto pcm = synth::Renderer::render(recipe, error);
     EXPECT_TRUE(pcm) << error;
     return pcm ? *pcm : synth::PcmBuffer{};
+}
+
+Seam seamOf(const std::vector<double>& x) {
+    std::vector<double> steps;
+    for (std::size_t i = 1; i < x.size(); ++i)
+        steps.push_back(std::abs(x[i] - x[i - 1]));
+    if (steps.empty()) return {};
+    std::nth_element(steps.begin(), steps.begin() + steps.size() * 9 / 10, steps.end());
+    return {std::abs(x.front() - x.back()), steps[steps.size() * 9 / 10]};
+}
+
+void expectSeamless(const synth::PcmBuffer& decoded, const std::string& what) {
+    for (std::size_t c = 0; c < decoded.channels.size(); ++c) {
+        const auto& x = decoded.channels[c];
+        const Seam seam = seamOf(x);
+        EXPECT_GT(seam.typicalStep, 0) << what;
+        EXPECT_LE(seam.jump, seam.typicalStep) << what << " channel " << c << ": " << x.back() << " -> " << x.front();
+    }
 }
 
 } // namespace synth_test
