@@ -21,9 +21,9 @@ void scale(PcmBuffer& pcm, double decibels) {
     }
 }
 
-std::string oneDecimal(double x) {
+std::string oneDecimal(double x, bool sign = false) {
     char text[32];
-    std::snprintf(text, sizeof text, "%.1f", x);
+    std::snprintf(text, sizeof text, sign ? "%+.1f" : "%.1f", x);
     return text;
 }
 
@@ -55,7 +55,7 @@ std::optional<SoundCompiler::Output> SoundCompiler::compile(const std::string& t
     out.gain = target.lufs - rendered->lufs;
     if (rendered->truePeak + out.gain > kTruePeakCeiling) {
         error = source + ": too peaky to reach the " + target.name + " loudness of " + oneDecimal(target.lufs) +
-                " LUFS: its true peak would be " + oneDecimal(rendered->truePeak + out.gain) + " dBTP, above " +
+                " LUFS: its true peak would be " + oneDecimal(rendered->truePeak + out.gain, true) + " dBTP, above " +
                 oneDecimal(kTruePeakCeiling) + " (its peak stands " +
                 oneDecimal(rendered->truePeak - rendered->lufs) + " dB over its loudness, " +
                 oneDecimal(kTruePeakCeiling - target.lufs) +
