@@ -81,7 +81,7 @@ int printStats(int count, char** paths) {
         // Where the true peak lands once the sound is scaled to its kind's loudness.
         const double peakAtTarget = loudness->truePeak + target.lufs - loudness->lufs;
         std::printf("%-48s %6.3f s  %zu ch  peak %6.1f dBFS  %-9s %6.1f LUFS %c  true peak %6.1f dBTP, "
-                    "%+.1f at target  dc %+.5f\n",
+                    "%+.1f dBTP at its target  dc %+.5f\n",
                     paths[i], pcm->seconds(), pcm->channels.size(), decibels(peak), target.name, loudness->lufs,
                     loudness->momentary ? 'M' : 'I', loudness->truePeak, peakAtTarget,
                     sum / static_cast<double>(pcm->frames() * pcm->channels.size()));

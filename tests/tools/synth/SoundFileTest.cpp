@@ -135,6 +135,11 @@ TEST(SoundFiles, TheBuildStepLeavesARowAndPrintsTheTableOrFailsOnATooPeakySound)
     EXPECT_NE(errors.find("peaky.sound: too peaky to reach the effect loudness"), std::string::npos) << errors;
     EXPECT_FALSE(fs::exists(peaky));
     EXPECT_FALSE(fs::exists(tmp / "p.txt"));
+    // --stats tells the author where the peak would land.
+    ASSERT_EQ(runSynth("--stats " + fixture("peaky.sound").string() + " >" + (tmp / "stats.txt").string()), 0);
+    const std::string stats = synth_test::readText(tmp / "stats.txt");
+    EXPECT_NE(stats.find(" effect "), std::string::npos) << stats;
+    EXPECT_NE(stats.find(" dBTP at its target"), std::string::npos) << stats;
 }
 
 TEST(SoundFiles, TheGamesLoaderReadsTheExactLengthHeadlessAndOnTheMixer) {
