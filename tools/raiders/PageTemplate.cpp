@@ -6,24 +6,34 @@ namespace raiders {
 
 namespace {
 
+// The next "{{<opener>name}}" of `text` from `at`: where it begins and ends, and its name.
+struct Tag {
+    std::size_t begin = std::string::npos, end = 0;
+    std::string name;
+};
+Tag nextTag(const std::string& text, const std::string& opener, std::size_t at) {
+    Tag tag;
+    const auto open = text.find("{{" + opener, at);
+    if (open == std::string::npos) return tag;
+    const auto close = text.find("}}", open);
+    if (close == std::string::npos) throw PageError("template: \"{{" + opener + "\" without \"}}\"");
+    tag.begin = open;
+    tag.end = close + 2;
+    tag.name = text.substr(open + 2 + opener.size(), close - open - 2 - opener.size());
+    return tag;
+}
+
 // Replaces every {{name}} of `text` by its value in `item`, else in `page`.
 std::string substitute(const std::string& text, const PageTemplate::Fields& page,
                        const PageTemplate::Fields* item) {
     std::string out;
     std::size_t at = 0;
-    while (true) {
-        const auto open = text.find("{{", at);
-        if (open == std::string::npos) break;
-        const auto close = text.find("}}", open);
-        if (close == std::string::npos) throw PageError("template: \"{{\" without \"}}\"");
-        out += text.substr(at, open - at);
-        const std::string name = text.substr(open + 2, close - open - 2);
-        const PageTemplate::Fields::const_iterator none = page.end();
-        auto found = item ? item->find(name) : none;
-        if (!item || found == item->end()) found = page.find(name);
-        if (found == page.end()) throw PageError("template: no field {{" + name + "}}");
+    for (Tag tag; (tag = nextTag(text, "", at)).begin != std::string::npos; at = tag.end) {
+        out += text.substr(at, tag.begin - at);
+        auto found = item ? item->find(tag.name) : page.end();
+        if (!item || found == item->end()) found = page.find(tag.name);
+        if (found == page.end()) throw PageError("template: no field {{" + tag.name + "}}");
         out += PageTemplate::escape(found->second);
-        at = close + 2;
     }
     return out + text.substr(at);
 }
@@ -47,19 +57,14 @@ std::string PageTemplate::escape(const std::string& text) {
 std::string PageTemplate::fill(const Fields& fields, const Lists& lists) const {
     std::string out;
     std::size_t at = 0;
-    while (true) {
-        const auto open = _text.find("{{#", at);
-        if (open == std::string::npos) break;
-        const auto nameEnd = _text.find("}}", open);
-        if (nameEnd == std::string::npos) throw PageError("template: \"{{#\" without \"}}\"");
-        const std::string name = _text.substr(open + 3, nameEnd - open - 3);
-        const std::string end = "{{/" + name + "}}";
-        const auto close = _text.find(end, nameEnd);
-        if (close == std::string::npos) throw PageError("template: {{#" + name + "}} is not closed by " + end);
-        const auto list = lists.find(name);
-        if (list == lists.end()) throw PageError("template: no list {{#" + name + "}}");
-        out += substitute(_text.substr(at, open - at), fields, nullptr);
-        const std::string body = _text.substr(nameEnd + 2, close - nameEnd - 2);
+    for (Tag tag; (tag = nextTag(_text, "#", at)).begin != std::string::npos;) {
+        const std::string end = "{{/" + tag.name + "}}";
+        const auto close = _text.find(end, tag.end);
+        if (close == std::string::npos) throw PageError("template: {{#" + tag.name + "}} is not closed by " + end);
+        const auto list = lists.find(tag.name);
+        if (list == lists.end()) throw PageError("template: no list {{#" + tag.name + "}}");
+        out += substitute(_text.substr(at, tag.begin - at), fields, nullptr);
+        const std::string body = _text.substr(tag.end, close - tag.end);
         for (const auto& item : list->second)
             out += substitute(body, fields, &item);
         at = close + end.size();

@@ -14,6 +14,7 @@
 #include <nlohmann/json.hpp>
 #include <pugixml.hpp>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -89,6 +90,7 @@ int build(const Options& o) {
     const fs::path pictureDir = o.out / std::to_string(level.number);
 
     const raiders::DriverScript driver(script, tag);
+    const auto started = std::chrono::steady_clock::now();
     fs::remove_all(o.work);
     fs::create_directories(o.work / "data");
     writeFile(o.work / "run.play", driver.text());
@@ -154,8 +156,9 @@ int build(const Options& o) {
                         std::to_string(bytes / 1024) + " KB, more than " + std::to_string(kMaxPageBytes / 1024) +
                         " KB: take fewer steps");
     }
-    std::printf("raiders: level %d %s: steps %zu, pictures %zu, %ju KB\n", level.number, level.name.c_str(),
-                script.steps.size(), driver.pictures().size(), bytes / 1024);
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - started;
+    std::printf("raiders: level %d %s: steps %zu, pictures %zu, %ju KB, played and drawn in %.2f s\n", level.number,
+                level.name.c_str(), script.steps.size(), driver.pictures().size(), bytes / 1024, took.count());
     return 0;
 }
 

@@ -1,5 +1,5 @@
+#include "ExpectPageError.h"
 #include "tools/raiders/PageTemplate.h"
-#include "tools/raiders/SolutionScript.h"
 
 #include <gtest/gtest.h>
 
@@ -35,14 +35,9 @@ TEST(PageTemplate, NamesWhatItCannotFill) {
         {"{{#other}}x{{/other}}", "no list {{#other}}"},
         {"{{title", "\"{{\" without \"}}\""},
     };
-    for (const auto& c : cases) {
-        try {
-            PageTemplate(c.text).fill({{"title", "t"}}, {{"steps", {{{"step", "1"}}}}});
-            ADD_FAILURE() << "filled: " << c.text;
-        } catch (const PageError& e) {
-            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << c.text << " said: " << e.what();
-        }
-    }
+    for (const auto& c : cases)
+        expectPageError([&] { PageTemplate(c.text).fill({{"title", "t"}}, {{"steps", {{{"step", "1"}}}}}); },
+                        c.message, c.text);
 }
 
 } // namespace

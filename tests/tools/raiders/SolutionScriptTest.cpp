@@ -1,3 +1,4 @@
+#include "ExpectPageError.h"
 #include "tools/raiders/SolutionScript.h"
 
 #include <gtest/gtest.h>
@@ -52,15 +53,8 @@ TEST(SolutionScript, RejectsWhatThePageCannotBeMadeOf) {
         {"## step a\nquit\n", "line 2: quit belongs to the page build"},
         {"", "no \"## step\""},
     };
-    for (const auto& c : cases) {
-        try {
-            SolutionScript::parse(c.script);
-            ADD_FAILURE() << "accepted: " << c.script;
-        } catch (const PageError& e) {
-            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos)
-                << c.script << "\nsaid: " << e.what() << "\nnot: " << c.message;
-        }
-    }
+    for (const auto& c : cases)
+        expectPageError([&] { SolutionScript::parse(c.script); }, c.message, c.script);
 }
 
 TEST(SolutionScript, TakesCarriageReturnsAndIndentedDirectives) {
