@@ -68,6 +68,8 @@ std::string DriverScript::describeFailure(const SolutionScript& script, const Le
     } else {
         out += "the win " + quoted(script.win.caption);
     }
+    // A run that stopped without an error line (a crash) names no command.
+    if (cmd.empty()) return out + ": " + why;
     if (afterWinPicture) return out + ": the level was not won (" + why + ")";
     for (const auto& line : _lines) {
         if (line.section == section && line.sourceLine > 0 && line.text == cmd)

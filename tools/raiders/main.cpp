@@ -108,7 +108,8 @@ int build(const Options& o) {
         std::size_t written = 0;
         while (written < driver.pictures().size() && fs::exists(o.work / driver.pictures()[written]))
             ++written;
-        std::string cmd, why = "the game exited with " + std::to_string(status);
+        std::string cmd, why = "the game stopped with status " + std::to_string(status) + " without an error line (" +
+                              (o.work / "err.txt").string() + ")";
         for (const auto& e : events) {
             if (field(e, "ev") == "error") {
                 cmd = field(e, "cmd");

@@ -43,6 +43,7 @@ TEST(DriverScript, NamesTheSectionAndTheLineARunStoppedAt) {
         {2, "expect gameState \"\"", level + "step 2 \"点一下冰淇淋。\": the level ended during the step (why)"},
         {3, "seconds 1", level + "the win \"飞走啦！\", line 7 \"seconds 1\": why"},
         {4, "expect gameState \"gameWin\"", level + "the win \"飞走啦！\": the level was not won (why)"},
+        {2, "", level + "step 2 \"点一下冰淇淋。\": why"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(d.describeFailure(kScript, kLevel, c.pictures, c.cmd, "why"), c.message) << c.cmd;
