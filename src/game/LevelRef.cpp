@@ -535,6 +535,14 @@ void LevelRef::addScript(const MovieClipPtr& clip, int n, Fn fn) {
     _scripts.emplace_back(clip.get(), std::move(record));
 }
 
+void LevelRef::playOnFrom(const MovieClipPtr& clip, int frame) {
+    if (!clip) return;
+    clip->gotoAndPlay(frame);
+    for (auto& [key, record] : _scripts) {
+        if (key == clip.get()) record.ifFrame = clip->currentFrame();
+    }
+}
+
 void LevelRef::removeScript(const MovieClipPtr& clip, std::optional<int> n) {
     auto it = std::find_if(_scripts.begin(), _scripts.end(), [&](const auto& e) { return e.first == clip.get(); });
     if (it == _scripts.end()) return;

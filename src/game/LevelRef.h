@@ -111,6 +111,11 @@ public:
     // ---- frame scripts and per-frame services ----
     // Runs fn when the clip is seen on frame n (counted from 1) after another frame.
     void addScript(const MovieClipPtr& clip, int n, Fn fn);
+    // Plays the clip on from frame index `frame` as a clip that has already moved past it: a
+    // script on that frame does not fire for the start. The level's step looks at its clips
+    // before they advance in a frame, so a plain gotoAndPlay onto a scripted frame would run
+    // that frame's script at once (a pour into a jug that starts on a lower content's frame).
+    void playOnFrom(const MovieClipPtr& clip, int frame);
     // One registration (frame n, from 1) or, without n, all of the clip's.
     void removeScript(const MovieClipPtr& clip, std::optional<int> n = std::nullopt);
     void addToFrame(const DisplayObjectPtr& object);
