@@ -9,6 +9,7 @@
 #include "engine/audio/AudioSystem.h"
 #include "engine/audio/Sound.h"
 #include "engine/display/TextField.h"
+#include "engine/display/Touch.h"
 #include "engine/render/ColorMatrixFilter.h"
 #include "game/Game.h"
 #include "game/utils/GameLoadingEffect.h"
@@ -533,6 +534,13 @@ void LevelRef::addScript(const MovieClipPtr& clip, int n, Fn fn) {
     record.frame.push_back(n - 1);
     record.func.push_back(std::move(fn));
     _scripts.emplace_back(clip.get(), std::move(record));
+}
+
+std::string LevelRef::touchedName(const engine::Touch& touch) {
+    const engine::DisplayObject* target = touch.target.get();
+    if (!target) return {};
+    if (!target->name().empty() || !target->parent()) return target->name();
+    return target->parent()->name();
 }
 
 void LevelRef::playOnFrom(const MovieClipPtr& clip, int frame) {

@@ -18,6 +18,10 @@
 #include <optional>
 #include <pugixml.hpp>
 
+namespace engine {
+struct Touch;
+}
+
 namespace wugo {
 
 class GameState;
@@ -111,6 +115,9 @@ public:
     // ---- frame scripts and per-frame services ----
     // Runs fn when the clip is seen on frame n (counted from 1) after another frame.
     void addScript(const MovieClipPtr& clip, int n, Fn fn);
+    // The name a level's touch rules go by: the touched object's instance name, or its parent's
+    // when it has none.
+    static std::string touchedName(const engine::Touch& touch);
     // Plays the clip on from frame index `frame` as a clip that has already moved past it: a
     // script on that frame does not fire for the start. The level's step looks at its clips
     // before they advance in a frame, so a plain gotoAndPlay onto a scripted frame would run

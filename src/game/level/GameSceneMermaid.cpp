@@ -149,13 +149,6 @@ void GameSceneMermaid::resetPos(const MovieClipPtr& target, Fn callback) {
     if (callback) callback();
 }
 
-std::string GameSceneMermaid::touchedName(const Touch& touch) {
-    const DisplayObject* target = touch.target.get();
-    if (!target) return {};
-    if (!target->name().empty() || !target->parent()) return target->name();
-    return target->parent()->name();
-}
-
 void GameSceneMermaid::onTouch(TouchEvent& e) {
     if (isOver || isAnimate || !_game) return;
     if (const Touch* t = e.getTouch(_game.get(), TouchPhase::Began)) {
@@ -171,8 +164,8 @@ void GameSceneMermaid::onTouch(TouchEvent& e) {
         }
     }
     if (e.getTouch(_game.get(), TouchPhase::Ended)) {
-        if (touchTargetName == "cup1") dropCup1();
-        if (touchTargetName == "cup2") dropCup2();
+        if (touchTargetName == "cup1") dropCup(jug1(), jug2());
+        if (touchTargetName == "cup2") dropCup(jug2(), jug1());
         touchTargetName.clear();
     }
 }
@@ -197,71 +190,46 @@ void GameSceneMermaid::placeAbove(const MovieClipPtr& cup, const DisplayObjectPt
 }
 
 // The pool first, then the other jug, then the device: a jug over both the pool and the other
-// jug is emptied or filled.
-void GameSceneMermaid::dropCup1() {
+// jug is emptied or filled. The 5-litre jug pours out with "dao" everywhere; the 3-litre one
+// pours to the left ("dao_left") into the pool and the other jug, to the right into the device.
+void GameSceneMermaid::dropCup(Jug jug, Jug other) {
     isAnimate = true;
-    if (overlaps(cup1, waterBox)) {
+    int& volume = jug.volume;
+    if (overlaps(jug.clip, waterBox)) {
         playEffect(3);
-        if (cup1Volume > 0) {
-            cup1Volume = 0;
-            cup1->gotoAndPlay("dao");
-            placeAbovePool(cup1);
+        if (volume > 0) {
+            volume = 0;
+            jug.clip->gotoAndPlay(jug.pourLeft);
+            placeAbovePool(jug.clip);
         } else {
-            cup1Volume = 5;
-            cup1->gotoAndPlay("5L");
-            placeInPool(cup1);
+            volume = jug.capacity;
+            jug.clip->gotoAndPlay(jug.fill);
+            placeInPool(jug.clip);
         }
-    } else if (cup1Volume > 0 && cup2Volume < 3 && overlaps(cup1, cup2)) {
-        const int t = std::min(3 - cup2Volume, cup1Volume);
-        cup1Volume -= t;
-        playOnFrom(cup2, cup2VolumeList[cup2Volume + t] - 10 * t - 1);
-        cup2Volume += t;
+    } else if (volume > 0 && other.volume < other.capacity && overlaps(jug.clip, other.clip)) {
+        const int t = std::min(other.capacity - other.volume, volume);
+        volume -= t;
+        playOnFrom(other.clip, other.volumeList[other.volume + t] - 10 * t - 1);
+        other.volume += t;
         playEffect(3);
-        cup1->gotoAndPlay("dao");
-        placeAbove(cup1, cup2);
-    } else if (cup1Volume > 0 && overlaps(cup1, cup3)) {
+        jug.clip->gotoAndPlay(jug.pourLeft);
+        placeAbove(jug.clip, other.clip);
+    } else if (volume > 0 && overlaps(jug.clip, cup3)) {
         isOver = true;
         playEffect(3);
-        cup3->gotoAndPlay(std::to_string(cup1Volume) + "L");
-        cup1Volume = 0;
-        cup1->gotoAndPlay("dao");
-        placeAbove(cup1, cup3);
+        cup3->gotoAndPlay(std::to_string(volume) + "L");
+        volume = 0;
+        jug.clip->gotoAndPlay(jug.pourRight);
+        placeAbove(jug.clip, cup3);
     } else {
-        resetPos(cup1);
+        resetPos(jug.clip);
     }
 }
 
-void GameSceneMermaid::dropCup2() {
-    isAnimate = true;
-    if (overlaps(cup2, waterBox)) {
-        playEffect(3);
-        if (cup2Volume > 0) {
-            cup2Volume = 0;
-            cup2->gotoAndPlay("dao_left");
-            placeAbovePool(cup2);
-        } else {
-            cup2Volume = 3;
-            cup2->gotoAndPlay("3L");
-            placeInPool(cup2);
-        }
-    } else if (cup2Volume > 0 && cup1Volume < 5 && overlaps(cup2, cup1)) {
-        const int t = std::min(5 - cup1Volume, cup2Volume);
-        cup2Volume -= t;
-        playOnFrom(cup1, cup1VolumeList[cup1Volume + t] - 10 * t - 1);
-        cup1Volume += t;
-        playEffect(3);
-        cup2->gotoAndPlay("dao_left");
-        placeAbove(cup2, cup1);
-    } else if (cup2Volume > 0 && overlaps(cup2, cup3)) {
-        isOver = true;
-        playEffect(3);
-        cup3->gotoAndPlay(std::to_string(cup2Volume) + "L");
-        cup2Volume = 0;
-        cup2->gotoAndPlay("dao_right");
-        placeAbove(cup2, cup3);
-    } else {
-        resetPos(cup2);
-    }
+GameSceneMermaid::Jug GameSceneMermaid::jug1() { return {cup1, cup1Volume, 5, cup1VolumeList, "5L", "dao", "dao"}; }
+
+GameSceneMermaid::Jug GameSceneMermaid::jug2() {
+    return {cup2, cup2Volume, 3, cup2VolumeList, "3L", "dao_left", "dao_right"};
 }
 
 // The wrong amount: the device blows up next to 乐乐.

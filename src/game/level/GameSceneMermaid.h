@@ -27,8 +27,19 @@ public:
 
 private:
     void onTouch(engine::TouchEvent& e);
-    void dropCup1();
-    void dropCup2();
+    // A jug as a drop handles it: its clip, content, capacity, content frames and labels.
+    struct Jug {
+        MovieClipPtr clip;
+        int& volume;
+        int capacity;
+        const int* volumeList;
+        const char* fill;
+        const char* pourLeft;  // into the pool or the other jug
+        const char* pourRight; // into the device
+    };
+    Jug jug1();
+    Jug jug2();
+    void dropCup(Jug jug, Jug other);
     // Their bounds meet, both taken in the scene's coordinates.
     bool overlaps(const DisplayObjectPtr& a, const DisplayObjectPtr& b) const;
     // Where a jug stands to pour into the pool, to be filled in it, or to pour into a vessel.
@@ -37,7 +48,6 @@ private:
     void placeAbove(const MovieClipPtr& cup, const DisplayObjectPtr& vessel) const;
     void failure();
     void win();
-    static std::string touchedName(const engine::Touch& touch);
 
     engine::SpritePtr _game;
     MovieClipPtr man, cup1, cup2, cup3, electric, mermaid, guanzi;
