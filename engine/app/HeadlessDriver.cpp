@@ -2,7 +2,6 @@
 
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/EngineLog.h"
-#include "engine/display/MovieClip.h"
 #include "engine/display/Sprite.h"
 
 #include <cmath>
@@ -376,18 +375,6 @@ void HeadlessDriver::registerEngineCommands() {
         const double x = a->getBounds(&_app->stage()).center().x;
         const Rectangle span = b->getBounds(&_app->stage());
         return x > span.left() && x < span.right();
-    });
-    // NAME:N — the clip NAME shows its frame N (counted from 0), whether it plays or stands.
-    addCondition("frame", [this](const std::string& value) {
-        const size_t colon = value.find(':');
-        if (colon == std::string::npos) throw Failure("frame=NAME:N");
-        const auto* clip = dynamic_cast<const MovieClip*>(find(value.substr(0, colon), true));
-        if (!clip) return false;
-        try {
-            return clip->currentFrame() == std::stoi(value.substr(colon + 1));
-        } catch (const std::exception&) {
-            throw Failure("frame=NAME:N needs a number");
-        }
     });
 }
 
