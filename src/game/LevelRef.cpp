@@ -570,8 +570,9 @@ void LevelRef::removeScript(const MovieClipPtr& clip, std::optional<int> n) {
 void LevelRef::runFrameScripts() {
     // What is registered during this step counts from the next one: each record is looked at
     // with the entries it had when the step began.
-    std::vector<std::pair<MovieClip*, std::size_t>> seen;
-    seen.reserve(_scripts.size());
+    // The list is a member so that a steady frame allocates nothing.
+    auto& seen = _scriptsSeen;
+    seen.clear();
     for (const auto& [key, record] : _scripts)
         seen.emplace_back(key, record.frame.size());
     for (const auto& [seenKey, entries] : seen) {

@@ -189,6 +189,7 @@ private:
     int _effectCount = 1;
 
     std::vector<std::pair<engine::MovieClip*, ScriptRecord>> _scripts;
+    std::vector<std::pair<engine::MovieClip*, std::size_t>> _scriptsSeen; // records and their sizes at a step's start
     std::vector<std::weak_ptr<engine::DisplayObject>> _frameObjects;
     std::vector<std::weak_ptr<engine::DisplayObject>> _autoDepth;
     std::vector<std::weak_ptr<engine::DisplayObject>> _highlighted;
