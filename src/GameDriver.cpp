@@ -163,6 +163,13 @@ void addGameToDriver(HeadlessDriver& driver, const std::shared_ptr<ScriptedHostC
         auto* clip = dynamic_cast<engine::MovieClip*>(driver.find(value.substr(0, colon), true));
         return clip && clip->currentLabel() == value.substr(colon + 1);
     });
+    // frame=NAME:N: the object named NAME (shown or hidden) is a clip showing its frame N (from 0).
+    driver.addCondition("frame", [&driver](const std::string& value) {
+        const auto colon = value.find(':');
+        if (colon == std::string::npos) throw Failure("usage: frame=NAME:N");
+        auto* clip = dynamic_cast<engine::MovieClip*>(driver.find(value.substr(0, colon), true));
+        return clip && std::to_string(clip->currentFrame()) == value.substr(colon + 1);
+    });
     // toast=TEXT: the toast is showing that message.
     driver.addCondition("toast", [](const std::string& text) {
         const auto& toast = Game::toast();

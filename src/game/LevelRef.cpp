@@ -9,6 +9,7 @@
 #include "engine/audio/AudioSystem.h"
 #include "engine/audio/Sound.h"
 #include "engine/display/TextField.h"
+#include "engine/display/Touch.h"
 #include "engine/render/ColorMatrixFilter.h"
 #include "game/Game.h"
 #include "game/utils/GameLoadingEffect.h"
@@ -535,6 +536,21 @@ void LevelRef::addScript(const MovieClipPtr& clip, int n, Fn fn) {
     _scripts.emplace_back(clip.get(), std::move(record));
 }
 
+std::string LevelRef::touchedName(const engine::Touch& touch) {
+    const engine::DisplayObject* target = touch.target.get();
+    if (!target) return {};
+    if (!target->name().empty() || !target->parent()) return target->name();
+    return target->parent()->name();
+}
+
+void LevelRef::playOnFrom(const MovieClipPtr& clip, int frame) {
+    if (!clip) return;
+    clip->gotoAndPlay(frame);
+    for (auto& [key, record] : _scripts) {
+        if (key == clip.get()) record.ifFrame = clip->currentFrame();
+    }
+}
+
 void LevelRef::removeScript(const MovieClipPtr& clip, std::optional<int> n) {
     auto it = std::find_if(_scripts.begin(), _scripts.end(), [&](const auto& e) { return e.first == clip.get(); });
     if (it == _scripts.end()) return;
@@ -554,8 +570,9 @@ void LevelRef::removeScript(const MovieClipPtr& clip, std::optional<int> n) {
 void LevelRef::runFrameScripts() {
     // What is registered during this step counts from the next one: each record is looked at
     // with the entries it had when the step began.
-    std::vector<std::pair<MovieClip*, std::size_t>> seen;
-    seen.reserve(_scripts.size());
+    // The list is a member so that a steady frame allocates nothing.
+    auto& seen = _scriptsSeen;
+    seen.clear();
     for (const auto& [key, record] : _scripts)
         seen.emplace_back(key, record.frame.size());
     for (const auto& [seenKey, entries] : seen) {

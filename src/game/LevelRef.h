@@ -18,6 +18,10 @@
 #include <optional>
 #include <pugixml.hpp>
 
+namespace engine {
+struct Touch;
+}
+
 namespace wugo {
 
 class GameState;
@@ -111,6 +115,14 @@ public:
     // ---- frame scripts and per-frame services ----
     // Runs fn when the clip is seen on frame n (counted from 1) after another frame.
     void addScript(const MovieClipPtr& clip, int n, Fn fn);
+    // The name a level's touch rules go by: the touched object's instance name, or its parent's
+    // when it has none.
+    static std::string touchedName(const engine::Touch& touch);
+    // Plays the clip on from frame index `frame` as a clip that has already moved past it: a
+    // script on that frame does not fire for the start. The level's step looks at its clips
+    // before they advance in a frame, so a plain gotoAndPlay onto a scripted frame would run
+    // that frame's script at once (a pour into a jug that starts on a lower content's frame).
+    void playOnFrom(const MovieClipPtr& clip, int frame);
     // One registration (frame n, from 1) or, without n, all of the clip's.
     void removeScript(const MovieClipPtr& clip, std::optional<int> n = std::nullopt);
     void addToFrame(const DisplayObjectPtr& object);
@@ -177,6 +189,7 @@ private:
     int _effectCount = 1;
 
     std::vector<std::pair<engine::MovieClip*, ScriptRecord>> _scripts;
+    std::vector<std::pair<engine::MovieClip*, std::size_t>> _scriptsSeen; // records and their sizes at a step's start
     std::vector<std::weak_ptr<engine::DisplayObject>> _frameObjects;
     std::vector<std::weak_ptr<engine::DisplayObject>> _autoDepth;
     std::vector<std::weak_ptr<engine::DisplayObject>> _highlighted;

@@ -56,6 +56,28 @@ protected:
             n += call.name == name;
         return n;
     }
+    // Loads the common library of the levels' shared pictures and clips, as the game does at boot.
+    void loadLevelCommons() {
+        const std::string common = "LevelCommonMenu";
+        wugo::Game::assets().enqueueLibrary(
+            common, {common + "/" + common + ".xml", common + "/" + common + ".png", common + "/" + common + ".bytes"},
+            60);
+        bool loaded = false;
+        wugo::Game::assets().loadQueue([&](double ratio) { loaded = ratio >= 1; });
+        for (int i = 0; i < 100 && !loaded; ++i)
+            run(1);
+        ASSERT_TRUE(loaded);
+    }
+    // The first object named `name` in o's subtree, o included.
+    static engine::DisplayObjectPtr findNamed(const engine::DisplayObjectPtr& o, const std::string& name) {
+        if (!o) return nullptr;
+        if (o->name() == name) return o;
+        if (auto s = std::dynamic_pointer_cast<engine::Sprite>(o)) {
+            for (const auto& child : s->children())
+                if (auto hit = findNamed(child, name)) return hit;
+        }
+        return nullptr;
+    }
     bool loggedLine(const std::string& text) const {
         for (const auto& line : logged)
             if (line.find(text) != std::string::npos) return true;

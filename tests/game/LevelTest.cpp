@@ -166,6 +166,24 @@ TEST_F(FrameScripts, AScriptThatMovesItsClipToAnotherScriptedFrameChainsOnTheNex
     EXPECT_EQ(steps[1], steps[0] + 1);
 }
 
+// A pour into a jug starts on the frame where a lower content stops the jug: a plain start
+// there runs that stop at once, playOnFrom plays on to the next scripted frame.
+TEST_F(FrameScripts, PlayingOnFromAScriptedFrameRunsOnToTheNextOne) {
+    clip->gotoAndStop(0);
+    auto& lower = record(10);
+    auto& next = record(20);
+    run(1);
+    clip->gotoAndPlay(9);
+    run(1);
+    EXPECT_EQ(lower, std::vector<int>{9});
+    clip->gotoAndStop(0);
+    run(1);
+    level->playOnFrom(clip, 9);
+    run(15);
+    EXPECT_EQ(lower.size(), 1u);
+    EXPECT_EQ(next, std::vector<int>{19});
+}
+
 TEST_F(FrameScripts, NothingFiresWhileTimeStandsStill) {
     clip->gotoAndStop(5);
     auto& fired = record(6);

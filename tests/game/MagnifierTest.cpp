@@ -13,30 +13,11 @@ using wugo::GameSceneMagnifier;
 
 namespace {
 
-DisplayObjectPtr findNamed(const DisplayObjectPtr& o, const std::string& name) {
-    if (!o) return nullptr;
-    if (o->name() == name) return o;
-    if (auto s = std::dynamic_pointer_cast<Sprite>(o)) {
-        for (const auto& child : s->children())
-            if (auto hit = findNamed(child, name)) return hit;
-    }
-    return nullptr;
-}
-
 class Magnifier : public game_test::LevelFixture {
 public:
     void SetUp() override {
         LevelFixture::SetUp();
-        // The hit mark and the knocked-down hero come from the common library the game loads at boot.
-        const std::string common = "LevelCommonMenu";
-        wugo::Game::assets().enqueueLibrary(
-            common, {common + "/" + common + ".xml", common + "/" + common + ".png", common + "/" + common + ".bytes"},
-            60);
-        bool loaded = false;
-        wugo::Game::assets().loadQueue([&](double ratio) { loaded = ratio >= 1; });
-        for (int i = 0; i < 100 && !loaded; ++i)
-            run(1);
-        ASSERT_TRUE(loaded);
+        loadLevelCommons();
         level = start(std::make_shared<GameSceneMagnifier>());
         const std::pair<const char*, DisplayObjectPtr*> parts[] = {{"fdj", &fdj},   {"man", &man},   {"enemy", &enemy},
                                                                    {"bird", &bird}, {"arms", &arms}, {"shi", &shi}};

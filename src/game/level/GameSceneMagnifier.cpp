@@ -98,13 +98,6 @@ void GameSceneMagnifier::onFrame() {
     }
 }
 
-std::string GameSceneMagnifier::touchedName(const Touch& touch) {
-    const DisplayObject* target = touch.target.get();
-    if (!target) return {};
-    if (!target->name().empty() || !target->parent()) return target->name();
-    return target->parent()->name();
-}
-
 void GameSceneMagnifier::onTouch(TouchEvent& e) {
     if (isOver || !fdj) return;
     if (const Touch* t = e.getTouch(this, TouchPhase::Began)) began(touchedName(*t));

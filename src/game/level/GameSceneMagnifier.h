@@ -37,7 +37,6 @@ private:
     void attckMan(const std::string& caption);
     // The crow is above the villain: its x inside his (lopsided) window.
     bool birdOverEnemy() const;
-    static std::string touchedName(const engine::Touch& touch);
 
     engine::SpritePtr _game;
     MovieClipPtr man, enemy, bird, arms, shit;

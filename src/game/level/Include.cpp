@@ -6,6 +6,7 @@
 #include "game/level/GameSceneHorse.h"
 #include "game/level/GameSceneMagicalPen.h"
 #include "game/level/GameSceneMagnifier.h"
+#include "game/level/GameSceneMermaid.h"
 #include "game/level/GameSceneMosquitoes.h"
 #include "game/level/GameScenePrecog.h"
 #include "game/level/GameSceneRainBow.h"
@@ -33,6 +34,7 @@ const std::vector<Include::Entry>& Include::CLASS() {
         entry<GameSceneDoomsday>(),
         entry<GameSceneMagnifier>(),
         entry<GameSceneMagicalPen>(),
+        entry<GameSceneMermaid>(),
         entry<GameSceneTest>(),
     };
     return classes;
