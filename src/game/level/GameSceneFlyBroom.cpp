@@ -22,11 +22,11 @@ constexpr int kWhirls = 15;
 constexpr int kStrikes = 71;
 
 // Every thing the player taps or drops the hair on has a named part where a player aims: 乐乐's
-// face, the passer-by's body (his head lies under the hair), the knot in the stick.
+// head, the passer-by's body (his head lies under the hair), the knot in the stick.
 const SymbolRequirements kNeeds("GameSceneFlyBroom", {
     {.symbol = "spr_game", .children = {"lele", "meinv", "xiaotou", "yellowMan", "toufa", "feibiao", "mugun", "cloud"}},
     {.symbol = "mc_hero", .labels = {"normal", "run", "shuai", "die", "qifei", "frygo", "fryback"},
-     .minFrames = kLies + 1, .frames = {kSlips - 1, kLies - 1, kLies}, .children = {"face"}},
+     .minFrames = kLies + 1, .frames = {kSlips - 1, kLies - 1, kLies}, .children = {"head"}},
     {.symbol = "mc_meinv", .labels = {"cry", "happy"}},
     {.symbol = "mc_xiaotou", .labels = {"normal", "run"}, .minFrames = kThiefGone, .frames = {kThiefGone - 1}},
     {.symbol = "mc_yellowMan", .labels = {"normal", "guangtou", "fazhao"}, .minFrames = kThrown + 1,
