@@ -3,6 +3,7 @@
 #include "Log.h"
 #include "game/LevelRef.h"
 #include "game/level/GameSceneDoomsday.h"
+#include "game/level/GameSceneFlyBroom.h"
 #include "game/level/GameSceneHorse.h"
 #include "game/level/GameSceneMagicalPen.h"
 #include "game/level/GameSceneMagnifier.h"
@@ -33,6 +34,7 @@ const std::vector<Include::Entry>& Include::CLASS() {
         entry<GameSceneRainBow>(),
         entry<GameSceneDoomsday>(),
         entry<GameSceneMagnifier>(),
+        entry<GameSceneFlyBroom>(),
         entry<GameSceneMagicalPen>(),
         entry<GameSceneMermaid>(),
         entry<GameSceneTest>(),
