@@ -7,19 +7,10 @@
 #include <gtest/gtest.h>
 
 using namespace engine;
+using game_test::findNamed;
 using wugo::GameSceneTheSmile;
 
 namespace {
-
-DisplayObjectPtr findNamed(const DisplayObjectPtr& o, const std::string& name) {
-    if (!o) return nullptr;
-    if (o->name() == name) return o;
-    if (auto s = std::dynamic_pointer_cast<Sprite>(o)) {
-        for (const auto& child : s->children())
-            if (auto hit = findNamed(child, name)) return hit;
-    }
-    return nullptr;
-}
 
 class TheSmile : public game_test::LevelFixture {
 public:

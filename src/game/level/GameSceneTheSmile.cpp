@@ -125,6 +125,15 @@ void GameSceneTheSmile::dropHandsome() {
     removeDragEvent(handsome);
 }
 
+void GameSceneTheSmile::afterSound(int rowId, Fn then) {
+    const int id = playEffect(rowId, then);
+    // A sound that cannot play never finishes: the ending goes on at once instead of waiting.
+    if (id < 0 || !getSoundChannel(id)) {
+        log("GameSceneTheSmile: sound row " + std::to_string(rowId) + " does not play, the ending goes on");
+        then();
+    }
+}
+
 void GameSceneTheSmile::win() {
     isGameOver = true;
     handsome->setX(hua->x() + hua->width() / 2);
@@ -152,7 +161,7 @@ void GameSceneTheSmile::hairDrops() {
 
 void GameSceneTheSmile::giggle() {
     mona->gotoAndPlay("jianxiao");
-    playEffect(5, [this] { mona->gotoAndPlay("hit"); });
+    afterSound(5, [this] { mona->gotoAndPlay("hit"); });
     addScript(mona, kSlap, [this] {
         lele->setVisible(false);
         playEffect(8);
@@ -165,7 +174,7 @@ void GameSceneTheSmile::giggle() {
 
 void GameSceneTheSmile::gotoWc() {
     isGameOver = true;
-    playEffect(9, [this] {
+    afterSound(9, [this] {
         zi->setVisible(true);
         mona->gotoAndStop("gotoWc");
         setTimeout(0.5, [this] {

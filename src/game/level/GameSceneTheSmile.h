@@ -19,6 +19,8 @@ public:
 private:
     void onTouch(engine::TouchEvent& e);
     void dropHandsome();
+    // Plays the row and runs `then` when it has finished, or at once when it does not play.
+    void afterSound(int rowId, Fn then);
     // The endings.
     void win();
     void hairDrops();
