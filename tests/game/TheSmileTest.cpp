@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 using namespace engine;
-using game_test::findNamed;
 using wugo::GameSceneTheSmile;
 
 namespace {
