@@ -12,6 +12,7 @@
 #include "game/level/GameScenePrecog.h"
 #include "game/level/GameSceneRainBow.h"
 #include "game/level/GameSceneTest.h"
+#include "game/level/GameSceneTheSmile.h"
 
 #include <algorithm>
 
@@ -35,6 +36,7 @@ const std::vector<Include::Entry>& Include::CLASS() {
         entry<GameSceneDoomsday>(),
         entry<GameSceneMagnifier>(),
         entry<GameSceneFlyBroom>(),
+        entry<GameSceneTheSmile>(),
         entry<GameSceneMagicalPen>(),
         entry<GameSceneMermaid>(),
         entry<GameSceneTest>(),
