@@ -11,6 +11,7 @@
 #include "game/level/GameScenePrecog.h"
 #include "game/level/GameSceneRainBow.h"
 #include "game/level/GameSceneTest.h"
+#include "game/level/GameSceneThunder.h"
 
 #include <algorithm>
 
@@ -33,6 +34,7 @@ const std::vector<Include::Entry>& Include::CLASS() {
         entry<GameSceneRainBow>(),
         entry<GameSceneDoomsday>(),
         entry<GameSceneMagnifier>(),
+        entry<GameSceneThunder>(),
         entry<GameSceneMagicalPen>(),
         entry<GameSceneMermaid>(),
         entry<GameSceneTest>(),
