@@ -180,56 +180,52 @@ void GameSceneThunder::treeFalls() {
 
 // 乐乐 shelters under the far tree, and the bolt finds him there.
 void GameSceneThunder::farTree() {
-    lele->gotoAndPlay("walk");
     const double x = _tree2->x() + _tree2->width() - 40;
     const double y = _tree2->y() + _tree2->height();
-    animate(lele, 2, {{"x", x}, {"y", y}, {"scaleX", 0.5}, {"scaleY", 0.5}})->onComplete([this] {
-        if (hasLeft()) return;
-        lele->gotoAndPlay("smile");
-        playEffect(6);
-        setTimeout(1, [this] {
-            removeSoundFormID(_thunderId);
-            light->gotoAndPlay("t1");
-            setTimeout(0.2, [this] {
-                light->setVisible(false);
-                lele->gotoAndPlay("dian");
-                _shockId = playEffect(4);
-                playEffect(5);
-                setTimeout(3, [this] {
-                    removeSoundFormID(_shockId);
-                    lele->stop(true);
-                    gameOver(gameOverString2);
-                });
-            });
+    shelterAt(x, y, 0.5, [this] {
+        light->gotoAndPlay("t1");
+        setTimeout(0.2, [this] {
+            light->setVisible(false);
+            electrocuted(gameOverString2);
         });
     });
 }
 
 // 乐乐 shelters in the doorway of the building, and the bolt strikes it.
 void GameSceneThunder::building() {
-    lele->gotoAndPlay("walk");
     const double x = _lou->x() + _lou->width() / 2;
     const double y = _lou->y() + _lou->height() - 50 * 0.7;
-    animate(lele, 2, {{"x", x}, {"y", y}, {"scaleX", 0.7}, {"scaleY", 0.7}})->onComplete([this] {
+    shelterAt(x, y, 0.7, [this] {
+        light->gotoAndPlay("t3");
+        addScript(light, kBoltOnBuilding, [this] {
+            removeScript(light, kBoltOnBuilding);
+            light->stop();
+            electrocuted(gameOverString1);
+        });
+    });
+}
+
+void GameSceneThunder::shelterAt(double x, double y, double scale, Fn strike) {
+    lele->gotoAndPlay("walk");
+    animate(lele, 2, {{"x", x}, {"y", y}, {"scaleX", scale}, {"scaleY", scale}})->onComplete([this, strike] {
         if (hasLeft()) return;
         lele->gotoAndPlay("smile");
         playEffect(6);
-        setTimeout(1, [this] {
+        setTimeout(1, [this, strike] {
             removeSoundFormID(_thunderId);
-            light->gotoAndPlay("t3");
-            addScript(light, kBoltOnBuilding, [this] {
-                removeScript(light, kBoltOnBuilding);
-                light->stop();
-                lele->gotoAndPlay("dian");
-                _shockId = playEffect(4);
-                playEffect(5);
-                setTimeout(3, [this] {
-                    removeSoundFormID(_shockId);
-                    lele->stop(true);
-                    gameOver(gameOverString1);
-                });
-            });
+            strike();
         });
+    });
+}
+
+void GameSceneThunder::electrocuted(const std::string& caption) {
+    lele->gotoAndPlay("dian");
+    _shockId = playEffect(4);
+    playEffect(5);
+    setTimeout(3, [this, caption] {
+        removeSoundFormID(_shockId);
+        lele->stop(true);
+        gameOver(caption);
     });
 }
 

@@ -27,6 +27,11 @@ private:
     void building();
     // The tree starts to fall; whether 乐乐 has dived by now decides the ending.
     void treeFalls();
+    // 乐乐 walks over 2 s to (x, y), shrinking to the scale, grins, and 1 s later the thunder
+    // stops for the strike.
+    void shelterAt(double x, double y, double scale, Fn strike);
+    // The current goes through him; 3 s later the ending with its caption.
+    void electrocuted(const std::string& caption);
     // The name the scene knows the touched object by: that of the scene's child it is part of.
     std::string touchedName(const engine::DisplayObject* target) const;
 
