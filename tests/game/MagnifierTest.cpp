@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 using namespace engine;
+using game_test::findNamed;
 using wugo::GameSceneMagnifier;
 
 namespace {

@@ -10,19 +10,10 @@
 #include <gtest/gtest.h>
 
 using namespace engine;
+using game_test::findNamed;
 using wugo::GameSceneThunder;
 
 namespace {
-
-DisplayObjectPtr findNamed(const DisplayObjectPtr& o, const std::string& name) {
-    if (!o) return nullptr;
-    if (o->name() == name) return o;
-    if (auto s = std::dynamic_pointer_cast<Sprite>(o)) {
-        for (const auto& child : s->children())
-            if (auto hit = findNamed(child, name)) return hit;
-    }
-    return nullptr;
-}
 
 DisplayObjectPtr child(const DisplayObjectPtr& o, const std::string& name) {
     auto s = std::dynamic_pointer_cast<Sprite>(o);
