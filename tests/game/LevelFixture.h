@@ -19,17 +19,6 @@
 
 namespace game_test {
 
-// The first object named `name` in the subtree, depth first, drawing order; null when none is.
-inline engine::DisplayObjectPtr findNamed(const engine::DisplayObjectPtr& o, const std::string& name) {
-    if (!o) return nullptr;
-    if (o->name() == name) return o;
-    if (auto s = std::dynamic_pointer_cast<engine::Sprite>(o)) {
-        for (const auto& child : s->children())
-            if (auto hit = findNamed(child, name)) return hit;
-    }
-    return nullptr;
-}
-
 class LevelFixture : public GameOnStage {
 protected:
     void SetUp() override {

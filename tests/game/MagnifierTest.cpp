@@ -9,7 +9,6 @@
 #include <gtest/gtest.h>
 
 using namespace engine;
-using game_test::findNamed;
 using wugo::GameSceneMagnifier;
 
 namespace {

@@ -10,7 +10,6 @@
 #include <gtest/gtest.h>
 
 using namespace engine;
-using game_test::findNamed;
 using wugo::GameSceneThunder;
 
 namespace {
