@@ -57,6 +57,23 @@ void MovieClip::stop() {
     _pending = 0;
 }
 
+namespace {
+// Stops every clip below the container, however deep it sits in sprites or clips.
+void stopClipsIn(const Sprite& container) {
+    for (const auto& child : container.children()) {
+        auto* sprite = dynamic_cast<Sprite*>(child.get());
+        if (!sprite) continue;
+        if (auto* clip = dynamic_cast<MovieClip*>(sprite)) clip->stop();
+        stopClipsIn(*sprite);
+    }
+}
+} // namespace
+
+void MovieClip::stop(bool nested) {
+    stop();
+    if (nested) stopClipsIn(*this);
+}
+
 void MovieClip::gotoAndPlay(int frame) {
     if (totalFrames() == 0) return;
     startPlaying(std::clamp(frame, 0, totalFrames() - 1), 0, totalFrames() - 1);

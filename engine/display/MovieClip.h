@@ -58,6 +58,9 @@ public:
     // Plays on from the current frame to the end of the timeline.
     void play();
     void stop();
+    // With `nested`, every clip inside this one (at any depth) stops as well: a pose frozen
+    // whole, sparks and all.
+    void stop(bool nested);
     // Out-of-range frames are clamped; an unknown label is logged and ignored.
     void gotoAndPlay(int frame);
     void gotoAndPlay(const std::string& label);

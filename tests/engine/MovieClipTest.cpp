@@ -303,6 +303,36 @@ TEST_F(ClipTest, NestedClipsPlayByThemselvesAndSurviveTheirParentsFrames) {
     EXPECT_EQ(inner->currentFrame(), 4);
 }
 
+TEST_F(ClipTest, StoppingWithNestedClipsFreezesEveryClipInsideAtAnyDepth) {
+    nested["mc_spark"] = countingClip(5, true);
+    auto middle = std::make_shared<ClipData>();
+    middle->name = "mc_middle";
+    middle->frames = {{{3, record("mc_spark", 0, ChildRecord::Kind::Clip, "spark")}}};
+    nested["mc_middle"] = middle;
+    auto outer = std::make_shared<ClipData>();
+    outer->name = "mc_outer";
+    outer->frames = {{{7, record("mc_middle", 0, ChildRecord::Kind::Clip, "middle")}},
+                     {{7, record("mc_middle", 0, ChildRecord::Kind::Clip, "middle")}}};
+
+    for (bool nestedFlag : {false, true}) {
+        SCOPED_TRACE(nestedFlag ? "nested" : "alone");
+        auto clip = onStage(outer);
+        auto middleClip = clip->getChild<MovieClip>("middle");
+        ASSERT_TRUE(middleClip);
+        auto spark = middleClip->getChild<MovieClip>("spark");
+        ASSERT_TRUE(spark);
+        frames(2);
+        clip->stop(nestedFlag);
+        const int sparkFrame = spark->currentFrame();
+        frames(2);
+        EXPECT_FALSE(clip->isPlaying());
+        EXPECT_EQ(middleClip->isPlaying(), !nestedFlag);
+        EXPECT_EQ(spark->isPlaying(), !nestedFlag);
+        EXPECT_EQ(spark->currentFrame() == sparkFrame, nestedFlag);
+        clip->removeFromParent();
+    }
+}
+
 TEST_F(ClipTest, EnteringAFrameRaisesItsEventWithoutBubbling) {
     auto data = countingClip(5, true);
     data->frameEvents[2] = "stomp";

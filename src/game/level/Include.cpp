@@ -13,6 +13,7 @@
 #include "game/level/GameSceneRainBow.h"
 #include "game/level/GameSceneTest.h"
 #include "game/level/GameSceneTheSmile.h"
+#include "game/level/GameSceneThunder.h"
 
 #include <algorithm>
 
@@ -35,6 +36,7 @@ const std::vector<Include::Entry>& Include::CLASS() {
         entry<GameSceneRainBow>(),
         entry<GameSceneDoomsday>(),
         entry<GameSceneMagnifier>(),
+        entry<GameSceneThunder>(),
         entry<GameSceneFlyBroom>(),
         entry<GameSceneTheSmile>(),
         entry<GameSceneMagicalPen>(),
