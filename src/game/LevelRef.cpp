@@ -334,6 +334,12 @@ std::shared_ptr<Image> LevelRef::addBackground(const std::string& name) {
     return bg;
 }
 
+void LevelRef::moveBy(const DisplayObjectPtr& object, double seconds, double dx, double dy, Fn arrived) {
+    animate(object, seconds, {{"x", object->x() + dx}, {"y", object->y() + dy}})->onComplete([this, arrived] {
+        if (!hasLeft() && arrived) arrived();
+    });
+}
+
 std::shared_ptr<engine::Tween> LevelRef::walk(const DisplayObjectPtr& mover, const MovieClipPtr& walker,
                                               double seconds, const Props& props, Fn arrived) {
     auto tween = animate(mover, seconds, props);

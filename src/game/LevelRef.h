@@ -92,6 +92,9 @@ public:
     // has left the stage. The mover may be the walker or a container that carries him.
     std::shared_ptr<engine::Tween> walk(const DisplayObjectPtr& mover, const MovieClipPtr& walker, double seconds,
                                         const Props& props, Fn arrived = {});
+    // Moves `object` by (dx, dy) in a straight line over `seconds`; `arrived` runs at the end,
+    // unless the level has left the stage.
+    void moveBy(const DisplayObjectPtr& object, double seconds, double dx, double dy, Fn arrived = {});
     MovieClipPtr createDialog(const std::string& color = "blue", const std::string& text = {}, double size = 22,
                               bool mirrored = false);
     std::shared_ptr<engine::Image> hitManDie(const engine::SpritePtr& target = nullptr, double x = 0, double y = 0,

@@ -173,12 +173,6 @@ void GameSceneMagicalPen::unsubscribe(const DisplayObjectPtr& idea, EventDispatc
     listener = 0;
 }
 
-void GameSceneMagicalPen::moveBy(const DisplayObjectPtr& object, double seconds, double dx, double dy, Fn arrived) {
-    animate(object, seconds, {{"x", object->x() + dx}, {"y", object->y() + dy}})->onComplete([this, arrived] {
-        if (!hasLeft() && arrived) arrived();
-    });
-}
-
 // The explosion belongs to the level, above the whole scene; its place is a point of the scene,
 // converted so that it bursts there on every screen shape.
 MovieClipPtr GameSceneMagicalPen::makeBoom(double sceneX, double sceneY) {

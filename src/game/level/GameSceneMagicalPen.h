@@ -42,8 +42,6 @@ private:
     // The plane's last steps: out of the window and away over the town.
     void flyOut();
 
-    // Moves by (dx, dy) over the seconds, linearly; the arrival is dropped once the level has left.
-    void moveBy(const DisplayObjectPtr& object, double seconds, double dx, double dy, Fn arrived = {});
     // The common explosion at a point of the scene, added to the level itself.
     MovieClipPtr makeBoom(double sceneX, double sceneY);
 

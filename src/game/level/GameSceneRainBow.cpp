@@ -130,12 +130,6 @@ void GameSceneRainBow::onTouchEnd(TouchEvent& e) {
     isMove = true;
 }
 
-void GameSceneRainBow::moveBy(const DisplayObjectPtr& object, double seconds, double dx, double dy, Fn arrived) {
-    animate(object, seconds, {{"x", object->x() + dx}, {"y", object->y() + dy}})->onComplete([this, arrived] {
-        if (!hasLeft() && arrived) arrived();
-    });
-}
-
 void GameSceneRainBow::fall(const std::string& label, double distance, double seconds, double after,
                             const std::string& caption) {
     lele->gotoAndPlay(label);

@@ -33,8 +33,6 @@ private:
     void drinkWithoutSun();
     void drinkInSunshine();
     void walkOverRainbow();
-    // A linear move by (dx, dy); `arrived` runs at its end unless the scene has left by then.
-    void moveBy(const DisplayObjectPtr& object, double seconds, double dx, double dy, Fn arrived);
     // He falls from the label given: down by `distance` in `seconds`, the caption `after` later.
     void fall(const std::string& label, double distance, double seconds, double after, const std::string& caption);
 
