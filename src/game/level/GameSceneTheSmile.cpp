@@ -36,14 +36,6 @@ const SymbolRequirements kNeeds("GameSceneTheSmile", {
     {.symbol = "spr_wc", .children = {"icon"}},
 });
 
-// Stops the clip and every clip inside it, so nothing of her keeps moving.
-void stopNested(DisplayObject& object) {
-    if (auto* clip = dynamic_cast<MovieClip*>(&object)) clip->stop();
-    if (auto* sprite = dynamic_cast<Sprite*>(&object)) {
-        for (const auto& child : sprite->children()) stopNested(*child);
-    }
-}
-
 } // namespace
 
 GameSceneTheSmile::GameSceneTheSmile()
@@ -167,7 +159,7 @@ void GameSceneTheSmile::giggle() {
         playEffect(8);
         playEffect(6);
         hitManDie(_scene, lele->x() + 100, lele->y(), true, {}, 0, 0, true, {});
-        stopNested(*mona);
+        mona->stop(true); // she and every clip inside her stand still
         setTimeout(3, [this] { gameOver(gameOverString2); });
     });
 }
