@@ -5,6 +5,7 @@
 #include "game/level/GameSceneDoomsday.h"
 #include "game/level/GameSceneFlyBroom.h"
 #include "game/level/GameSceneHorse.h"
+#include "game/level/GameSceneKillFish.h"
 #include "game/level/GameSceneMagicalPen.h"
 #include "game/level/GameSceneMagnifier.h"
 #include "game/level/GameSceneMermaid.h"
@@ -42,6 +43,7 @@ const std::vector<Include::Entry>& Include::CLASS() {
         entry<GameSceneMagicalPen>(),
         entry<GameSceneMermaid>(),
         entry<GameSceneTest>(),
+        entry<GameSceneKillFish>(),
     };
     return classes;
 }
