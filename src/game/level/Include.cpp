@@ -14,6 +14,7 @@
 #include "game/level/GameSceneTest.h"
 #include "game/level/GameSceneTheSmile.h"
 #include "game/level/GameSceneThunder.h"
+#include "game/level/GameSceneET.h"
 
 #include <algorithm>
 
@@ -42,6 +43,7 @@ const std::vector<Include::Entry>& Include::CLASS() {
         entry<GameSceneMagicalPen>(),
         entry<GameSceneMermaid>(),
         entry<GameSceneTest>(),
+        entry<GameSceneET>(),
     };
     return classes;
 }
