@@ -23,8 +23,8 @@ const SymbolRequirements kNeeds("GameSceneET", {
     {.symbol = "mc_bg", .children = {"lele", "et1", "et2", "et3", "gas"}},
     {.symbol = "mc_hero", .labels = {"daiji", "behit", "die"}, .children = {"head"}},
     {.symbol = "mc_et1", .minFrames = kShotLands + 1, .frames = {0, 1, kShotLands - 1}, .children = {"head", "gun"}},
-    {.symbol = "mc_et2", .minFrames = 2, .frames = {0, 1}, .children = {"head", "visor"}},
-    {.symbol = "mc_et3", .minFrames = 2, .frames = {0, 1}, .children = {"head", "mouth"}},
+    {.symbol = "mc_et2", .minFrames = 2, .frames = {0, 1}, .children = {"head", "laser"}},
+    {.symbol = "mc_et3", .minFrames = 2, .frames = {0, 1}, .children = {"head", "tongue"}},
     {.symbol = "mc_gas", .minFrames = 2, .frames = {0, 1}, .children = {"can"}},
     {.symbol = "mc_rocket", .minFrames = kLaunch + 2, .frames = {0, kFuelled, kLaunch}, .children = {"body", "hatch"}},
 });
