@@ -159,13 +159,7 @@ void GameSceneET::alienFires() {
     playEffect(2);
     addScript(et1, kShotLands, [this] { playEffect(4); });
     et1->setLoop(false);
-    et1->setOnComplete([this] {
-        if (hasLeft()) return;
-        et1->gotoAndStop(0);
-        lele->gotoAndStop("die");
-        playEffect(3);
-        setTimeout(2, [this] { gameOver(gameOverString1); });
-    });
+    knockDownWhenDone(et1, et1, gameOverString1);
 }
 
 void GameSceneET::alienLaser() {
@@ -174,13 +168,7 @@ void GameSceneET::alienLaser() {
     playEffect(5);
     lele->gotoAndPlay("behit");
     lele->setLoop(false);
-    lele->setOnComplete([this] {
-        if (hasLeft()) return;
-        lele->gotoAndStop("die");
-        et2->gotoAndStop(0);
-        playEffect(3);
-        setTimeout(2, [this] { gameOver(gameOverString2); });
-    });
+    knockDownWhenDone(lele, et2, gameOverString2);
 }
 
 void GameSceneET::alienLicks() {
@@ -189,12 +177,18 @@ void GameSceneET::alienLicks() {
     playEffect(6);
     et3->gotoAndPlay(1);
     et3->setLoop(false);
-    et3->setOnComplete([this] {
+    knockDownWhenDone(et3, et3, gameOverString3);
+}
+
+void GameSceneET::knockDownWhenDone(const MovieClipPtr& clip, const MovieClipPtr& alien, const std::string& caption) {
+    // Weakly: the clip may be the alien itself, which must not keep itself alive.
+    std::weak_ptr<MovieClip> weakAlien = alien;
+    clip->setOnComplete([this, weakAlien, caption] {
         if (hasLeft()) return;
         lele->gotoAndStop("die");
+        if (auto a = weakAlien.lock()) a->gotoAndStop(0);
         playEffect(3);
-        et3->gotoAndStop(0);
-        setTimeout(2, [this] { gameOver(gameOverString3); });
+        setTimeout(2, [this, caption] { gameOver(caption); });
     });
 }
 

@@ -31,6 +31,9 @@ private:
     void alienFires();
     void alienLaser();
     void alienLicks();
+    // When `clip` has played its attack: 乐乐 lies knocked out, the alien stands again, and 2 s
+    // later the level is lost with the caption.
+    void knockDownWhenDone(const MovieClipPtr& clip, const MovieClipPtr& alien, const std::string& caption);
 
     MovieClipPtr bg, lele, et1, et2, et3, gas, rocket;
     double touchX = std::numeric_limits<double>::quiet_NaN();
