@@ -15,6 +15,7 @@
 #include "game/level/GameSceneTest.h"
 #include "game/level/GameSceneTheSmile.h"
 #include "game/level/GameSceneThunder.h"
+#include "game/level/GameSceneET.h"
 
 #include <algorithm>
 
@@ -44,6 +45,7 @@ const std::vector<Include::Entry>& Include::CLASS() {
         entry<GameSceneMermaid>(),
         entry<GameSceneTest>(),
         entry<GameSceneKillFish>(),
+        entry<GameSceneET>(),
     };
     return classes;
 }
