@@ -81,8 +81,12 @@ TEST_F(Mermaid, EachDropMovesTheWaterTheRulesSayAndEachJugShowsItsNewContent) {
         EXPECT_EQ(volumes(), c.after);
         EXPECT_EQ(level->gameState(), "");
         // A jug that took water in, or poured some out, shows its new content.
-        if (c.after.first != c.before.first) EXPECT_EQ(frameOf(cup1), cup1Frames[c.after.first]);
-        if (c.after.second != c.before.second) EXPECT_EQ(frameOf(cup2), cup2Frames[c.after.second]);
+        if (c.after.first != c.before.first) {
+            EXPECT_EQ(frameOf(cup1), cup1Frames[c.after.first]);
+        }
+        if (c.after.second != c.before.second) {
+            EXPECT_EQ(frameOf(cup2), cup2Frames[c.after.second]);
+        }
     }
 }
 

@@ -24,6 +24,9 @@ foreach(library_json IN LISTS WUGO_LIBRARY_SOURCES)
 endforeach()
 
 file(GLOB raiders_scripts CONFIGURE_DEPENDS ${WUGO_RAIDERS_SOURCE_DIR}/*.play)
+if(WUGO_PACKAGE_FROM)
+  set(raiders_scripts) # the other build drew the pages
+endif()
 set(raiders_stamps)
 foreach(script IN LISTS raiders_scripts)
   get_filename_component(tag ${script} NAME_WE)
