@@ -60,6 +60,7 @@ Json stateOf() {
     s["open"] = open;
     s["history"] = history();
     s["lossTimes"] = Game::store() ? Game::readInt("lossTimes") : 0;
+    s["allPass"] = Game::store() && Game::readBoolean("isAllPass");
     s["curtainText"] = Game::cloud() ? Game::cloud()->text() : "";
     return s;
 }
