@@ -94,6 +94,12 @@ std::shared_ptr<TexturePage> TexturePage::fromSurface(SDL_Surface* surface) {
     return page;
 }
 
+std::shared_ptr<TexturePage> TexturePage::fromFileSurface(SDL_Surface* surface, std::string path) {
+    auto page = fromSurface(surface);
+    if (page) page->_file = std::move(path);
+    return page;
+}
+
 std::shared_ptr<TexturePage> TexturePage::renderTarget(int width, int height) {
     std::shared_ptr<TexturePage> page(new TexturePage());
     page->_width = std::max(1, width);
@@ -105,7 +111,8 @@ std::shared_ptr<TexturePage> TexturePage::renderTarget(int width, int height) {
 
 std::shared_ptr<TexturePage> TexturePage::deferredFile(std::string path, int width, int height) {
     std::shared_ptr<TexturePage> page(new TexturePage());
-    page->_path = std::move(path);
+    page->_file = std::move(path);
+    page->_decoded = false;
     page->_width = width;
     page->_height = height;
     RenderContext::track(page);
@@ -113,11 +120,12 @@ std::shared_ptr<TexturePage> TexturePage::deferredFile(std::string path, int wid
 }
 
 void TexturePage::decode() {
-    const std::string path = std::move(_path);
-    _path.clear();
+    _decoded = true;
+    const std::string path = _file;
     SDL_Surface* s = IMG_Load(path.c_str());
     if (!s) {
         engineLog("texture: cannot read " + path + ": " + IMG_GetError());
+        _file.clear(); // logged once; the page stays empty
         return;
     }
     _pixels = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
@@ -126,12 +134,38 @@ void TexturePage::decode() {
         engineLog("texture: " + path + " changed size since it was loaded");
         SDL_FreeSurface(_pixels);
         _pixels = nullptr;
+        _file.clear();
     }
 }
 
 SDL_Surface* TexturePage::pixels() {
-    if (!_path.empty()) decode();
+    if (!_pixels && !_file.empty()) decode();
     return _pixels;
+}
+
+void TexturePage::dropFilePixels() {
+    if (!_pixels || _file.empty()) return;
+    _alpha.resize(static_cast<std::size_t>(_width) * static_cast<std::size_t>(_height));
+    for (int y = 0; y < _height; ++y) {
+        // Pages keep their pixels as ARGB8888.
+        const auto* row = reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(_pixels->pixels) +
+                                                                 static_cast<std::ptrdiff_t>(y) * _pixels->pitch);
+        std::uint8_t* out = _alpha.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(_width);
+        for (int x = 0; x < _width; ++x)
+            out[x] = static_cast<std::uint8_t>(row[x] >> 24);
+    }
+    SDL_FreeSurface(_pixels);
+    _pixels = nullptr;
+}
+
+int TexturePage::alphaAt(int x, int y) {
+    if (_target || x < 0 || y < 0 || x >= _width || y >= _height) return 255;
+    if (!_pixels && !_alpha.empty())
+        return _alpha[static_cast<std::size_t>(y) * static_cast<std::size_t>(_width) + static_cast<std::size_t>(x)];
+    SDL_Surface* s = pixels();
+    if (!s || x >= s->w || y >= s->h) return 255;
+    const auto* row = static_cast<const std::uint8_t*>(s->pixels) + static_cast<std::ptrdiff_t>(y) * s->pitch;
+    return static_cast<int>(reinterpret_cast<const std::uint32_t*>(row)[x] >> 24);
 }
 
 TexturePage::~TexturePage() {
@@ -156,6 +190,8 @@ SDL_Texture* TexturePage::texture() {
         }
     } else if (pixels()) {
         _texture = SDL_CreateTextureFromSurface(gRenderer, _pixels);
+        // The file can give them again; the renderer has its own copy meanwhile.
+        if (_texture) dropFilePixels();
     }
     if (!_texture) {
         engineLog(std::string("texture: cannot create: ") + SDL_GetError());
@@ -167,14 +203,15 @@ SDL_Texture* TexturePage::texture() {
 }
 
 SDL_Texture* TexturePage::silhouette() {
-    if (_silhouette || !gRenderer || !pixels()) return _silhouette;
-    SDL_Surface* white = SDL_ConvertSurfaceFormat(_pixels, SDL_PIXELFORMAT_ARGB8888, 0);
+    if (_silhouette || !gRenderer || _target) return _silhouette;
+    if (_alpha.empty() && !pixels()) return nullptr;
+    SDL_Surface* white = SDL_CreateRGBSurfaceWithFormat(0, _width, _height, 32, SDL_PIXELFORMAT_ARGB8888);
     if (!white) return nullptr;
     SDL_LockSurface(white);
     for (int y = 0; y < white->h; ++y) {
         auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(white->pixels) + y * white->pitch);
         for (int x = 0; x < white->w; ++x)
-            row[x] |= 0x00FFFFFFu;
+            row[x] = (static_cast<Uint32>(alphaAt(x, y)) << 24) | 0x00FFFFFFu;
     }
     SDL_UnlockSurface(white);
     _silhouette = SDL_CreateTextureFromSurface(gRenderer, white);
@@ -194,6 +231,10 @@ void TexturePage::replacePixels(SDL_Surface* surface) {
     if (!copy) return;
     if (_pixels) SDL_FreeSurface(_pixels);
     _pixels = copy;
+    // Drawn pixels are the page now, not the file's.
+    _file.clear();
+    _alpha.clear();
+    _decoded = true;
     if (_silhouette) SDL_DestroyTexture(_silhouette);
     _silhouette = nullptr;
     if (_texture && copy->w == _width && copy->h == _height) {
@@ -256,7 +297,7 @@ std::shared_ptr<Texture> Texture::fromFile(const std::string& path, double scale
         engineLog("texture: cannot read " + path + ": " + IMG_GetError());
         return nullptr;
     }
-    auto t = fromSurface(s, scale);
+    auto t = fromPage(TexturePage::fromFileSurface(s, path), scale);
     SDL_FreeSurface(s);
     return t;
 }
@@ -305,13 +346,9 @@ int Texture::alphaAt(double x, double y) const {
     const Rectangle content = contentRect();
     if (!content.contains(x, y)) return 0;
     if (!_page || _page->isRenderTarget()) return 255;
-    SDL_Surface* s = _page->pixels();
-    if (!s) return 255;
-    const int px = std::clamp(static_cast<int>(_region.x + (x - content.x) * _scale), 0, s->w - 1);
-    const int py = std::clamp(static_cast<int>(_region.y + (y - content.y) * _scale), 0, s->h - 1);
-    // Pages keep their pixels as ARGB8888.
-    const auto* row = static_cast<const std::uint8_t*>(s->pixels) + static_cast<std::ptrdiff_t>(py) * s->pitch;
-    return static_cast<int>(reinterpret_cast<const std::uint32_t*>(row)[px] >> 24);
+    const int px = std::clamp(static_cast<int>(_region.x + (x - content.x) * _scale), 0, _page->width() - 1);
+    const int py = std::clamp(static_cast<int>(_region.y + (y - content.y) * _scale), 0, _page->height() - 1);
+    return _page->alphaAt(px, py);
 }
 
 Rectangle Texture::contentRect() const {

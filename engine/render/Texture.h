@@ -2,6 +2,7 @@
 
 #include "engine/display/Geometry.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,9 +13,10 @@ struct SDL_Renderer;
 
 namespace engine {
 
-// One texture in graphics memory with the pixels it was made from kept in main memory, so it
-// can be uploaded again after the graphics context was lost, and so derived pictures (the white
-// silhouette a brightness filter adds) can be made from it.
+// One texture in graphics memory. A page made from a PNG file keeps only its alpha once it is
+// uploaded (for hit tests and the white silhouette a brightness filter adds) and reads the file
+// again when it must be uploaded again (after the graphics context was lost); a page made from
+// pixels in memory keeps them, as nothing else could make it again.
 class TexturePage {
 public:
     // Takes a copy of the surface's pixels (any format). Null on failure.
@@ -23,6 +25,8 @@ public:
     static std::shared_ptr<TexturePage> renderTarget(int width, int height);
     // A PNG file of that size, decoded the first time its pixels or texture are needed.
     static std::shared_ptr<TexturePage> deferredFile(std::string path, int width, int height);
+    // The pixels of a PNG file, decoded already; they are dropped once uploaded.
+    static std::shared_ptr<TexturePage> fromFileSurface(SDL_Surface* surface, std::string path);
     ~TexturePage();
     TexturePage(const TexturePage&) = delete;
     TexturePage& operator=(const TexturePage&) = delete;
@@ -30,10 +34,15 @@ public:
     int width() const { return _width; }
     int height() const { return _height; }
     bool isRenderTarget() const { return _target; }
-    // Null for a render target, and for a file that cannot be decoded (logged).
+    // Null for a render target, and for a file that cannot be decoded (logged). A file's pixels
+    // dropped after the upload are decoded again.
     SDL_Surface* pixels();
     // False while a deferred file is still undecoded.
-    bool isDecoded() const { return _path.empty(); }
+    bool isDecoded() const { return _decoded; }
+    // Whether the decoded pixels are in memory now (a file's go once uploaded).
+    bool holdsPixels() const { return _pixels != nullptr; }
+    // The alpha (0 to 255) of one pixel, 255 for a render target or pixels that cannot be read.
+    int alphaAt(int x, int y);
 
     // The texture for the current renderer, uploaded on first use (and again after a reset).
     SDL_Texture* texture();
@@ -49,8 +58,12 @@ public:
 private:
     TexturePage() = default;
     void decode();
-    std::string _path; // a deferred file not decoded yet
+    // After an upload: keeps the alpha of a file's pixels and frees them.
+    void dropFilePixels();
+    std::string _file; // the PNG file the page is made of, if any
+    bool _decoded = true;
     SDL_Surface* _pixels = nullptr;
+    std::vector<std::uint8_t> _alpha; // a file's alpha once its pixels are dropped
     SDL_Texture* _texture = nullptr;
     SDL_Texture* _silhouette = nullptr;
     int _width = 0, _height = 0;

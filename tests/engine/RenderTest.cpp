@@ -4,6 +4,7 @@
 #include "engine/display/Stage.h"
 #include "engine/render/BlurFilter.h"
 #include "engine/render/ColorMatrixFilter.h"
+#include "support/LogCapture.h"
 #include "engine/render/Painter.h"
 #include "engine/render/RenderTexture.h"
 #include "engine/render/Screenshot.h"
@@ -281,6 +282,53 @@ TEST_F(RenderTest, DeferredPicturesKnowTheirSizeAndDecodeWhenFirstDrawn) {
     EXPECT_TRUE(texture->page()->isDecoded());
     expectColor(pixel(15, 15), 0, 255, 0, 0, "the decoded picture");
     std::remove(path.c_str());
+}
+
+TEST_F(RenderTest, FilePagesKeepOnlyTheirAlphaOnceUploadedAndReadTheFileAgainAfterAReset) {
+    const std::string path = ::testing::TempDir() + "render_test_dropped.png";
+    // Left half opaque green, right half clear.
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 30, 20, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_FillRect(s, nullptr, 0x00000000);
+    SDL_Rect left{0, 0, 15, 20};
+    SDL_FillRect(s, &left, 0xFF00FF00);
+    ASSERT_EQ(IMG_SavePNG(s, path.c_str()), 0);
+    SDL_FreeSurface(s);
+    auto texture = Texture::fromFile(path, 1);
+    ASSERT_TRUE(texture);
+    const auto& page = texture->page();
+    auto image = imageAt(texture, 10, 10);
+    stage->addChild(image);
+    paint(0x000000);
+    EXPECT_FALSE(page->holdsPixels()) << "uploaded: the renderer holds the picture";
+    expectColor(pixel(15, 15), 0, 255, 0, 0, "drawn");
+    EXPECT_EQ(image->hitTest({5, 5}), image.get()) << "hit tests read the kept alpha";
+    EXPECT_EQ(image->hitTest({25, 5}), nullptr);
+
+    // The brightness filter's white silhouette comes from the kept alpha.
+    auto filter = std::make_shared<ColorMatrixFilter>();
+    filter->adjustBrightness(1);
+    image->setFilter(filter);
+    paint(0x000000);
+    expectColor(pixel(15, 15), 255, 255, 255, 2, "lit");
+    expectColor(pixel(30, 15), 0, 0, 0, 0, "clear half stays clear");
+    image->setFilter(nullptr);
+
+    // A lost context: the page is read from its file again, and dropped again once uploaded.
+    RenderContext::deviceReset();
+    RenderContext::uploadAll();
+    paint(0x000000);
+    expectColor(pixel(15, 15), 0, 255, 0, 0, "after the reset");
+    EXPECT_FALSE(page->holdsPixels());
+
+    // The file gone meanwhile: said once, nothing drawn, the hit tests still right.
+    std::remove(path.c_str());
+    RenderContext::deviceReset();
+    LogCapture log;
+    paint(0x000000);
+    paint(0x000000);
+    EXPECT_EQ(log.count("texture: cannot read " + path), 1);
+    expectColor(pixel(15, 15), 0, 0, 0, 0, "nothing to draw");
+    EXPECT_EQ(image->hitTest({5, 5}), image.get());
 }
 
 TEST_F(RenderTest, ScreenshotWritesTheTargetAsPng) {
