@@ -24,20 +24,6 @@ public:
         ASSERT_TRUE(cupid && heart && boy && arrow && arrowRect);
     }
     Point centre(const DisplayObjectPtr& o) { return o->getBounds(&app.stage()).center(); }
-    void tapAt(Point p) {
-        app.queueTouch(0, TouchPhase::Began, p.x, p.y);
-        run(1);
-        app.queueTouch(0, TouchPhase::Ended, p.x, p.y);
-        run(1);
-    }
-    void drag(Point from, Point to) {
-        app.queueTouch(0, TouchPhase::Began, from.x, from.y);
-        run(1);
-        app.queueTouch(0, TouchPhase::Moved, to.x, to.y);
-        run(1);
-        app.queueTouch(0, TouchPhase::Ended, to.x, to.y);
-        run(1);
-    }
     void untilCupidHovers() {
         for (int i = 0; i < 300 && cupid->currentLabel() != "normal"; ++i)
             run(1);

@@ -6,6 +6,8 @@
 #include "Log.h"
 #include "engine/app/Application.h"
 #include "engine/audio/AudioSystem.h"
+#include "engine/display/Geometry.h"
+#include "engine/display/Touch.h"
 #include "game/Game.h"
 #include "game/LevelRef.h"
 #include "game/utils/WugoSDKConfig.h"
@@ -40,6 +42,22 @@ protected:
             wugo::Game::assets().advance();
             app.step();
         }
+    }
+    // A finger down for one frame and up again at the same stage point.
+    void tapAt(engine::Point p) {
+        app.queueTouch(0, engine::TouchPhase::Began, p.x, p.y);
+        run(1);
+        app.queueTouch(0, engine::TouchPhase::Ended, p.x, p.y);
+        run(1);
+    }
+    // A finger down at `from`, one move to `to`, and up there: a frame each.
+    void drag(engine::Point from, engine::Point to) {
+        app.queueTouch(0, engine::TouchPhase::Began, from.x, from.y);
+        run(1);
+        app.queueTouch(0, engine::TouchPhase::Moved, to.x, to.y);
+        run(1);
+        app.queueTouch(0, engine::TouchPhase::Ended, to.x, to.y);
+        run(1);
     }
     // Pushes the level and runs frames until it has loaded and built its scene.
     template <class Level> std::shared_ptr<Level> start(std::shared_ptr<Level> level) {

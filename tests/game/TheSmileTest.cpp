@@ -24,20 +24,6 @@ public:
         ASSERT_TRUE(scene);
     }
     Rectangle on(const DisplayObjectPtr& o) { return o->getBounds(&app.stage()); }
-    void tapAt(Point p) {
-        app.queueTouch(0, TouchPhase::Began, p.x, p.y);
-        run(1);
-        app.queueTouch(0, TouchPhase::Ended, p.x, p.y);
-        run(1);
-    }
-    void drag(Point from, Point to) {
-        app.queueTouch(0, TouchPhase::Began, from.x, from.y);
-        run(1);
-        app.queueTouch(0, TouchPhase::Moved, to.x, to.y);
-        run(1);
-        app.queueTouch(0, TouchPhase::Ended, to.x, to.y);
-        run(1);
-    }
     // The rule's line: her position taken in her own space, on the stage, 30 higher.
     double line() const { return mona->localToGlobal({mona->x(), mona->y()}).y - 30; }
 
