@@ -16,6 +16,7 @@
 #include "game/level/GameSceneTheSmile.h"
 #include "game/level/GameSceneThunder.h"
 #include "game/level/GameSceneET.h"
+#include "game/level/GameSceneElevator.h"
 
 #include <algorithm>
 
@@ -46,6 +47,7 @@ const std::vector<Include::Entry>& Include::CLASS() {
         entry<GameSceneTest>(),
         entry<GameSceneKillFish>(),
         entry<GameSceneET>(),
+        entry<GameSceneElevator>(),
     };
     return classes;
 }
