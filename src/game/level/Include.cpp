@@ -18,6 +18,7 @@
 #include "game/level/GameSceneET.h"
 #include "game/level/GameSceneBaiMu.h"
 #include "game/level/GameSceneCupid.h"
+#include "game/level/GameSceneElevator.h"
 
 #include <algorithm>
 
@@ -50,6 +51,7 @@ const std::vector<Include::Entry>& Include::CLASS() {
         entry<GameSceneET>(),
         entry<GameSceneBaiMu>(),
         entry<GameSceneCupid>(),
+        entry<GameSceneElevator>(),
     };
     return classes;
 }
