@@ -2,6 +2,7 @@
 
 #include "Log.h"
 #include "game/LevelRef.h"
+#include "game/level/GameSceneAntigravity.h"
 #include "game/level/GameSceneDoomsday.h"
 #include "game/level/GameSceneFlyBroom.h"
 #include "game/level/GameSceneHorse.h"
@@ -52,6 +53,7 @@ const std::vector<Include::Entry>& Include::CLASS() {
         entry<GameSceneBaiMu>(),
         entry<GameSceneCupid>(),
         entry<GameSceneElevator>(),
+        entry<GameSceneAntigravity>(),
     };
     return classes;
 }
