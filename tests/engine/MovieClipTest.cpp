@@ -54,6 +54,20 @@ struct ClipTest : ::testing::Test {
         return q;
     };
 
+    // A two-frame clip holding a clip "middle" that holds a looping clip "spark".
+    std::shared_ptr<const ClipData> threeDeep() {
+        nested["mc_spark"] = countingClip(5, true);
+        auto middle = std::make_shared<ClipData>();
+        middle->name = "mc_middle";
+        middle->frames = {{{3, record("mc_spark", 0, ChildRecord::Kind::Clip, "spark")}}};
+        nested["mc_middle"] = middle;
+        auto outer = std::make_shared<ClipData>();
+        outer->name = "mc_outer";
+        outer->frames = {{{7, record("mc_middle", 0, ChildRecord::Kind::Clip, "middle")}},
+                         {{7, record("mc_middle", 0, ChildRecord::Kind::Clip, "middle")}}};
+        return outer;
+    }
+
     MovieClipPtr onStage(std::shared_ptr<const ClipData> data, double rate = 60) {
         auto clip = MovieClip::create(std::move(data), rate, factory);
         stage->addChild(clip);
@@ -304,16 +318,7 @@ TEST_F(ClipTest, NestedClipsPlayByThemselvesAndSurviveTheirParentsFrames) {
 }
 
 TEST_F(ClipTest, StoppingWithNestedClipsFreezesEveryClipInsideAtAnyDepth) {
-    nested["mc_spark"] = countingClip(5, true);
-    auto middle = std::make_shared<ClipData>();
-    middle->name = "mc_middle";
-    middle->frames = {{{3, record("mc_spark", 0, ChildRecord::Kind::Clip, "spark")}}};
-    nested["mc_middle"] = middle;
-    auto outer = std::make_shared<ClipData>();
-    outer->name = "mc_outer";
-    outer->frames = {{{7, record("mc_middle", 0, ChildRecord::Kind::Clip, "middle")}},
-                     {{7, record("mc_middle", 0, ChildRecord::Kind::Clip, "middle")}}};
-
+    const auto outer = threeDeep();
     for (bool nestedFlag : {false, true}) {
         SCOPED_TRACE(nestedFlag ? "nested" : "alone");
         auto clip = onStage(outer);
@@ -372,15 +377,7 @@ TEST_F(ClipTest, PlayingOnKeepsToTheSegmentItWasPlaying) {
 // With nested clips, a pose frozen whole by stop(true) comes to life again, at any depth; alone,
 // only the clip itself goes on.
 TEST_F(ClipTest, PlayingOnWithNestedClipsRestartsEveryClipInside) {
-    nested["mc_spark"] = countingClip(5, true);
-    auto middle = std::make_shared<ClipData>();
-    middle->name = "mc_middle";
-    middle->frames = {{{3, record("mc_spark", 0, ChildRecord::Kind::Clip, "spark")}}};
-    nested["mc_middle"] = middle;
-    auto outer = std::make_shared<ClipData>();
-    outer->name = "mc_outer";
-    outer->frames = {{{7, record("mc_middle", 0, ChildRecord::Kind::Clip, "middle")}},
-                     {{7, record("mc_middle", 0, ChildRecord::Kind::Clip, "middle")}}};
+    const auto outer = threeDeep();
     for (bool nestedFlag : {false, true}) {
         SCOPED_TRACE(nestedFlag ? "nested" : "alone");
         auto clip = onStage(outer);

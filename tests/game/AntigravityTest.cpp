@@ -26,16 +26,6 @@ public:
         scene = std::dynamic_pointer_cast<MovieClip>(tie->parent()->self());
         ASSERT_TRUE(scene);
     }
-    Rectangle on(const DisplayObjectPtr& o) { return o->getBounds(&app.stage()); }
-    void drag(Point from, Point to) {
-        app.queueTouch(0, TouchPhase::Began, from.x, from.y);
-        run(1);
-        app.queueTouch(0, TouchPhase::Moved, to.x, to.y);
-        run(1);
-        app.queueTouch(0, TouchPhase::Ended, to.x, to.y);
-        run(1);
-    }
-    void tapAt(Point p) { drag(p, p); }
 
     std::shared_ptr<GameSceneAntigravity> level;
     std::map<std::string, MovieClipPtr> clips;
