@@ -58,20 +58,28 @@ void MovieClip::stop() {
 }
 
 namespace {
-// Stops every clip below the container, however deep it sits in sprites or clips.
-void stopClipsIn(const Sprite& container) {
+// Runs fn on every clip below the container, however deep it sits in sprites or clips.
+template <class Fn> void forClipsIn(const Sprite& container, const Fn& fn) {
     for (const auto& child : container.children()) {
         auto* sprite = dynamic_cast<Sprite*>(child.get());
         if (!sprite) continue;
-        if (auto* clip = dynamic_cast<MovieClip*>(sprite)) clip->stop();
-        stopClipsIn(*sprite);
+        if (auto* clip = dynamic_cast<MovieClip*>(sprite)) fn(*clip);
+        forClipsIn(*sprite, fn);
     }
 }
 } // namespace
 
 void MovieClip::stop(bool nested) {
     stop();
-    if (nested) stopClipsIn(*this);
+    if (nested) forClipsIn(*this, [](MovieClip& clip) { clip.stop(); });
+}
+
+void MovieClip::playOn(bool nested) {
+    if (nested) forClipsIn(*this, [](MovieClip& clip) { clip.playOn(); });
+    if (totalFrames() == 0 || _playing) return;
+    if (!_loop && _frame >= _segmentEnd) return; // it had played to its end
+    ++_commands;
+    _playing = true;
 }
 
 void MovieClip::gotoAndPlay(int frame) {

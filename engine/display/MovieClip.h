@@ -61,6 +61,11 @@ public:
     // With `nested`, every clip inside this one (at any depth) stops as well: a pose frozen
     // whole, sparks and all.
     void stop(bool nested);
+    // Goes on from where stop() held it, within the stretch it was playing: a label's segment
+    // stays that segment, where play() would run on to the end of the timeline. A clip that did
+    // not loop and had finished stays on its last frame. With `nested`, every clip inside goes
+    // on the same way: a pose frozen whole comes to life again.
+    void playOn(bool nested = false);
     // Out-of-range frames are clamped; an unknown label is logged and ignored.
     void gotoAndPlay(int frame);
     void gotoAndPlay(const std::string& label);

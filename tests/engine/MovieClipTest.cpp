@@ -54,6 +54,20 @@ struct ClipTest : ::testing::Test {
         return q;
     };
 
+    // A two-frame clip holding a clip "middle" that holds a looping clip "spark".
+    std::shared_ptr<const ClipData> threeDeep() {
+        nested["mc_spark"] = countingClip(5, true);
+        auto middle = std::make_shared<ClipData>();
+        middle->name = "mc_middle";
+        middle->frames = {{{3, record("mc_spark", 0, ChildRecord::Kind::Clip, "spark")}}};
+        nested["mc_middle"] = middle;
+        auto outer = std::make_shared<ClipData>();
+        outer->name = "mc_outer";
+        outer->frames = {{{7, record("mc_middle", 0, ChildRecord::Kind::Clip, "middle")}},
+                         {{7, record("mc_middle", 0, ChildRecord::Kind::Clip, "middle")}}};
+        return outer;
+    }
+
     MovieClipPtr onStage(std::shared_ptr<const ClipData> data, double rate = 60) {
         auto clip = MovieClip::create(std::move(data), rate, factory);
         stage->addChild(clip);
@@ -304,16 +318,7 @@ TEST_F(ClipTest, NestedClipsPlayByThemselvesAndSurviveTheirParentsFrames) {
 }
 
 TEST_F(ClipTest, StoppingWithNestedClipsFreezesEveryClipInsideAtAnyDepth) {
-    nested["mc_spark"] = countingClip(5, true);
-    auto middle = std::make_shared<ClipData>();
-    middle->name = "mc_middle";
-    middle->frames = {{{3, record("mc_spark", 0, ChildRecord::Kind::Clip, "spark")}}};
-    nested["mc_middle"] = middle;
-    auto outer = std::make_shared<ClipData>();
-    outer->name = "mc_outer";
-    outer->frames = {{{7, record("mc_middle", 0, ChildRecord::Kind::Clip, "middle")}},
-                     {{7, record("mc_middle", 0, ChildRecord::Kind::Clip, "middle")}}};
-
+    const auto outer = threeDeep();
     for (bool nestedFlag : {false, true}) {
         SCOPED_TRACE(nestedFlag ? "nested" : "alone");
         auto clip = onStage(outer);
@@ -329,6 +334,63 @@ TEST_F(ClipTest, StoppingWithNestedClipsFreezesEveryClipInsideAtAnyDepth) {
         EXPECT_EQ(middleClip->isPlaying(), !nestedFlag);
         EXPECT_EQ(spark->isPlaying(), !nestedFlag);
         EXPECT_EQ(spark->currentFrame() == sparkFrame, nestedFlag);
+        clip->removeFromParent();
+    }
+}
+
+// A clip held by stop() goes on where it was: within its label's segment, looping or not; one that
+// had finished stays finished and does not complete again.
+TEST_F(ClipTest, PlayingOnKeepsToTheSegmentItWasPlaying) {
+    struct Case {
+        const char* what;
+        bool loop;
+        int stopAfter; // frames played from "walk" before the stop
+        std::vector<int> framesAfterEachEvent;
+        int completions;
+    };
+    const Case cases[] = {
+        {"looping, mid-segment", true, 2, {6, 3, 4, 5, 6}, 0},
+        {"once, mid-segment", false, 1, {5, 6, 6, 6}, 1},
+        {"once, already finished", false, 5, {6, 6}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto clip = onStage(countingClip(10, c.loop, kWalkerLabels));
+        Completion done;
+        done.watch(*clip);
+        clip->gotoAndPlay("walk");
+        frames(c.stopAfter);
+        clip->stop();
+        frames(3);
+        clip->playOn();
+        std::vector<int> seen;
+        for (std::size_t i = 0; i < c.framesAfterEachEvent.size(); ++i) {
+            frames(1);
+            seen.push_back(clip->currentFrame());
+        }
+        EXPECT_EQ(seen, c.framesAfterEachEvent);
+        EXPECT_EQ(done.callbacks, c.completions);
+        clip->removeFromParent(true);
+    }
+}
+
+// With nested clips, a pose frozen whole by stop(true) comes to life again, at any depth; alone,
+// only the clip itself goes on.
+TEST_F(ClipTest, PlayingOnWithNestedClipsRestartsEveryClipInside) {
+    const auto outer = threeDeep();
+    for (bool nestedFlag : {false, true}) {
+        SCOPED_TRACE(nestedFlag ? "nested" : "alone");
+        auto clip = onStage(outer);
+        auto spark = clip->getChild<MovieClip>("middle")->getChild<MovieClip>("spark");
+        ASSERT_TRUE(spark);
+        frames(1);
+        clip->stop(true);
+        clip->playOn(nestedFlag);
+        const int sparkFrame = spark->currentFrame();
+        frames(2);
+        EXPECT_TRUE(clip->isPlaying());
+        EXPECT_EQ(spark->isPlaying(), nestedFlag);
+        EXPECT_EQ(spark->currentFrame() != sparkFrame, nestedFlag);
         clip->removeFromParent();
     }
 }

@@ -86,6 +86,8 @@ protected:
             run(1);
         ASSERT_TRUE(loaded);
     }
+    // An object's bounds on the stage, where touches land.
+    engine::Rectangle on(const engine::DisplayObjectPtr& o) { return o->getBounds(&app.stage()); }
     // The first object named `name` in o's subtree, o included.
     static engine::DisplayObjectPtr findNamed(const engine::DisplayObjectPtr& o, const std::string& name) {
         if (!o) return nullptr;

@@ -29,17 +29,8 @@ public:
         }
         run(2);
     }
-    Rectangle on(const DisplayObjectPtr& o) { return o->getBounds(&app.stage()); }
     // Takes the jug by its middle and lets go with its middle at p.
-    void drop(const DisplayObjectPtr& jug, Point p) {
-        const Point from = on(jug).center();
-        app.queueTouch(0, TouchPhase::Began, from.x, from.y);
-        run(1);
-        app.queueTouch(0, TouchPhase::Moved, p.x, p.y);
-        run(1);
-        app.queueTouch(0, TouchPhase::Ended, p.x, p.y);
-        run(1);
-    }
+    void drop(const DisplayObjectPtr& jug, Point p) { drag(on(jug).center(), p); }
     // Runs until the jugs stand still again.
     void settle() { run(90); }
     std::pair<int, int> volumes() const { return {level->cup1Volume, level->cup2Volume}; }

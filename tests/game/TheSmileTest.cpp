@@ -23,7 +23,6 @@ public:
         scene = std::dynamic_pointer_cast<Sprite>(handsome->parent()->self());
         ASSERT_TRUE(scene);
     }
-    Rectangle on(const DisplayObjectPtr& o) { return o->getBounds(&app.stage()); }
     // The rule's line: her position taken in her own space, on the stage, 30 higher.
     double line() const { return mona->localToGlobal({mona->x(), mona->y()}).y - 30; }
 

@@ -3,6 +3,7 @@
 #include "Log.h"
 #include "game/LevelRef.h"
 #include "game/level/GameSceneBath.h"
+#include "game/level/GameSceneAntigravity.h"
 #include "game/level/GameSceneDoomsday.h"
 #include "game/level/GameSceneFlyBroom.h"
 #include "game/level/GameSceneHorse.h"
@@ -54,6 +55,7 @@ const std::vector<Include::Entry>& Include::CLASS() {
         entry<GameSceneCupid>(),
         entry<GameSceneElevator>(),
         entry<GameSceneBath>(),
+        entry<GameSceneAntigravity>(),
     };
     return classes;
 }
