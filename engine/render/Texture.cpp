@@ -1,6 +1,7 @@
 #include "engine/render/Texture.h"
 
 #include "engine/core/EngineLog.h"
+#include "engine/render/ImagePrefetch.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -292,7 +293,8 @@ bool pngSize(const std::string& path, int& width, int& height) {
 std::shared_ptr<Texture> Texture::fromFile(const std::string& path, double scale) {
     int w = 0, h = 0;
     if (gDeferredDecoding && pngSize(path, w, h)) return fromPage(TexturePage::deferredFile(path, w, h), scale);
-    SDL_Surface* s = IMG_Load(path.c_str());
+    SDL_Surface* s = ImagePrefetch::take(path);
+    if (!s) s = IMG_Load(path.c_str());
     if (!s) {
         engineLog("texture: cannot read " + path + ": " + IMG_GetError());
         return nullptr;

@@ -4,6 +4,7 @@
 #include "engine/display/Stage.h"
 #include "engine/render/BlurFilter.h"
 #include "engine/render/ColorMatrixFilter.h"
+#include "engine/render/ImagePrefetch.h"
 #include "support/LogCapture.h"
 #include "engine/render/Painter.h"
 #include "engine/render/RenderTexture.h"
@@ -329,6 +330,48 @@ TEST_F(RenderTest, FilePagesKeepOnlyTheirAlphaOnceUploadedAndReadTheFileAgainAft
     EXPECT_EQ(log.count("texture: cannot read " + path), 1);
     expectColor(pixel(15, 15), 0, 0, 0, 0, "nothing to draw");
     EXPECT_EQ(image->hitTest({5, 5}), image.get());
+}
+
+TEST(ImagePrefetch, DecodesAskedForFilesAheadAndHandsEachOutOnce) {
+    const std::string dir = ::testing::TempDir();
+    auto writePng = [&](const std::string& name, int w, int h) {
+        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+        SDL_FillRect(s, nullptr, 0xFF3366CC);
+        EXPECT_EQ(IMG_SavePNG(s, (dir + name).c_str()), 0);
+        SDL_FreeSurface(s);
+        return dir + name;
+    };
+    const std::string a = writePng("prefetch_a.png", 40, 30), b = writePng("prefetch_b.png", 8, 6);
+    const std::string broken = dir + "prefetch_broken.png";
+    std::FILE* f = std::fopen(broken.c_str(), "wb");
+    std::fputs("not a picture", f);
+    std::fclose(f);
+
+    ImagePrefetch::request({a, broken, b});
+    SDL_Surface* first = ImagePrefetch::take(a); // waits for the worker if need be
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->w, 40);
+    EXPECT_EQ(first->format->format, SDL_PIXELFORMAT_ARGB8888);
+    SDL_FreeSurface(first);
+    EXPECT_EQ(ImagePrefetch::take(a), nullptr) << "handed out once";
+    EXPECT_EQ(ImagePrefetch::take(broken), nullptr) << "the caller decodes it and says why";
+    EXPECT_EQ(ImagePrefetch::take(dir + "never_asked.png"), nullptr);
+    // A texture made from a prefetched file takes its pixels.
+    auto texture = Texture::fromFile(b, 2);
+    ASSERT_TRUE(texture);
+    EXPECT_DOUBLE_EQ(texture->width(), 4);
+    EXPECT_EQ(ImagePrefetch::pending(), 0u);
+
+    // A new request drops what the last one decoded and nobody took.
+    ImagePrefetch::request({a});
+    ImagePrefetch::request({b});
+    EXPECT_EQ(ImagePrefetch::take(a), nullptr);
+    SDL_Surface* second = ImagePrefetch::take(b);
+    EXPECT_TRUE(second);
+    SDL_FreeSurface(second);
+    EXPECT_EQ(ImagePrefetch::pending(), 0u);
+    for (const auto& path : {a, b, broken})
+        std::remove(path.c_str());
 }
 
 TEST_F(RenderTest, ScreenshotWritesTheTargetAsPng) {

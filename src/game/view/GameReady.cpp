@@ -4,8 +4,12 @@
 #include "Log.h"
 #include "engine/display/Image.h"
 #include "engine/display/TextField.h"
+#include "engine/render/ImagePrefetch.h"
 #include "game/Game.h"
 #include "game/Screens.h"
+
+#include <algorithm>
+#include <filesystem>
 
 namespace wugo {
 
@@ -25,7 +29,27 @@ void GameReady::onData(const ScreenArgs& args) {
     log("level calss", levelTag);
 }
 
+namespace {
+// The level's pictures are decoded on a worker while the player reads the card, so the frames
+// that load the level behind the curtain only upload them.
+void prefetchPictures(const std::string& tag) {
+    auto& assets = Game::assets();
+    if (assets.library(tag)) return; // still loaded from the last round
+    const std::string folder = assets.root() + "/" + tag;
+    std::vector<std::string> files = {folder + "/" + tag + ".png"};
+    std::vector<std::string> big;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(folder + "/big_images", ec)) {
+        if (entry.path().extension() == ".png") big.push_back(entry.path().string());
+    }
+    std::sort(big.begin(), big.end());
+    files.insert(files.end(), big.begin(), big.end());
+    ImagePrefetch::request(std::move(files));
+}
+} // namespace
+
 void GameReady::onInit() {
+    prefetchPictures(levelTag);
     auto card = Game::create<Sprite>("spr_proload");
     if (!card) return;
     addChild(card);
