@@ -14,6 +14,7 @@
 #include "game/level/GameSceneRainBow.h"
 #include "game/level/GameSceneTest.h"
 #include "game/level/GameSceneTheSmile.h"
+#include "game/level/GameSceneTheVampire.h"
 #include "game/level/GameSceneThunder.h"
 #include "game/level/GameSceneET.h"
 
@@ -46,6 +47,7 @@ const std::vector<Include::Entry>& Include::CLASS() {
         entry<GameSceneTest>(),
         entry<GameSceneKillFish>(),
         entry<GameSceneET>(),
+        entry<GameSceneTheVampire>(),
     };
     return classes;
 }
