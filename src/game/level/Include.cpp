@@ -16,6 +16,7 @@
 #include "game/level/GameSceneRainBow.h"
 #include "game/level/GameSceneTest.h"
 #include "game/level/GameSceneTheSmile.h"
+#include "game/level/GameSceneTheVampire.h"
 #include "game/level/GameSceneThunder.h"
 #include "game/level/GameSceneET.h"
 #include "game/level/GameSceneBaiMu.h"
@@ -56,6 +57,7 @@ const std::vector<Include::Entry>& Include::CLASS() {
         entry<GameSceneElevator>(),
         entry<GameSceneBath>(),
         entry<GameSceneAntigravity>(),
+        entry<GameSceneTheVampire>(),
     };
     return classes;
 }
