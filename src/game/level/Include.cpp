@@ -11,6 +11,7 @@
 #include "game/level/GameSceneMermaid.h"
 #include "game/level/GameSceneMosquitoes.h"
 #include "game/level/GameScenePrecog.h"
+#include "game/level/GameSceneSmallCountry.h"
 #include "game/level/GameSceneRainBow.h"
 #include "game/level/GameSceneTest.h"
 #include "game/level/GameSceneTheSmile.h"
@@ -48,6 +49,7 @@ const std::vector<Include::Entry>& Include::CLASS() {
         entry<GameSceneKillFish>(),
         entry<GameSceneET>(),
         entry<GameSceneBaiMu>(),
+        entry<GameSceneSmallCountry>(),
     };
     return classes;
 }
