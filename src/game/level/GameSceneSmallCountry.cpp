@@ -88,7 +88,7 @@ GameSceneSmallCountry::GameSceneSmallCountry()
                             "GameSceneSmallCountry/sound/hit.mp3", "GameSceneSmallCountry/GameSceneSmallCountry.xml",
                             "GameSceneSmallCountry/GameSceneSmallCountry.bytes",
                             "GameSceneSmallCountry/GameSceneSmallCountry.atf"}),
-      _laughtPower(std::numeric_limits<double>::quiet_NaN()) {}
+      laughtPower(std::numeric_limits<double>::quiet_NaN()) {}
 
 void GameSceneSmallCountry::onInit() {
     addBackground("bgGreen");
@@ -98,9 +98,7 @@ void GameSceneSmallCountry::onInit() {
         return;
     }
     addChild(spr_game);
-    const Rectangle bounds = spr_game->getBounds(spr_game.get());
-    spr_game->setPivotX(bounds.x + bounds.width / 2);
-    spr_game->setPivotY(bounds.bottom());
+    bottomCentrePivot(*spr_game);
     align(*spr_game, none, none, none, 0.0, 0.0, none);
 
     man = spr_game->getChild<MovieClip>("man");
@@ -131,7 +129,7 @@ void GameSceneSmallCountry::onInit() {
     man->gotoAndPlay("normal");
     cai->gotoAndStop("normal");
     houseSmallMan->gotoAndStop("normal");
-    water->gotoAndStop(0);
+    water->stop();
     water->setVisible(false);
     for (int i = 0; i < kArchers; ++i) {
         smallManList[i]->gotoAndStop("normal");
@@ -180,7 +178,7 @@ void GameSceneSmallCountry::onTouch(TouchEvent& e) {
             tighten();
         } else if (name == "footerRect1" || name == "footerRect2") {
             isTouchFooter = true;
-            _laughtPower = 0;
+            laughtPower = 0;
         } else if (named(houseList)) {
             throwFood();
         } else if (named(smallManList)) {
@@ -191,8 +189,8 @@ void GameSceneSmallCountry::onTouch(TouchEvent& e) {
         if (const Touch* t = e.getTouch(spr_game.get(), TouchPhase::Moved)) {
             const Point p = spr_game->globalToLocal({t->globalX, t->globalY});
             if (onSole(*footerRect1, p) || onSole(*footerRect2, p)) {
-                _laughtPower += 1;
-                if (_laughtPower == kLaughtPower) tickled();
+                laughtPower += 1;
+                if (laughtPower == kLaughtPower) tickled();
             }
         }
     }

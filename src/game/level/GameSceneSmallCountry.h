@@ -17,9 +17,6 @@ public:
     GameSceneSmallCountry();
     void onInit() override;
 
-    // Counted tickle moves of the current touch; not a number until a tickle starts.
-    double laughtPower() const { return _laughtPower; }
-
 private:
     void onTouch(engine::TouchEvent& e);
     // The rule of a counted move: the 1 × 1 square at the touch moved right by the sole's width.
@@ -36,7 +33,7 @@ private:
 
     bool isOver = false;
     bool isTouchFooter = false;
-    double _laughtPower;
+    double laughtPower; // counted tickle moves of the current touch; not a number until one starts
 
     const std::string bangString = "这是在玩捆绑么！";
     const std::string houseString = "别扔脸，我还要靠脸吃饭的~";
