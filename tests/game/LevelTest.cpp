@@ -6,6 +6,7 @@
 #include "engine/app/Application.h"
 #include "engine/assets/SymbolLibrary.h"
 #include "engine/audio/AudioSystem.h"
+#include "engine/display/Quad.h"
 #include "game/Game.h"
 #include "game/utils/WugoSDKConfig.h"
 #include "game/view/GameOverLayer.h"
@@ -346,6 +347,21 @@ TEST_F(LevelFixture, ALevelsTimersNeverFireAfterItLeft) {
     run(30);
     EXPECT_FALSE(fired);
     EXPECT_EQ(Game::currentLevel(), nullptr);
+}
+
+TEST_F(LevelFixture, ASceneOnItsBottomCentreStandsCentredOnTheCanvasBottom) {
+    auto level = start(std::make_shared<ProbeLevel>());
+    auto scene = std::make_shared<Sprite>();
+    auto ground = std::make_shared<Quad>(300, 120);
+    ground->setX(-40);
+    ground->setY(25);
+    scene->addChild(ground);
+    level->addChild(scene);
+    ToolsRef::bottomCentrePivot(*scene);
+    level->align(*scene, ToolsRef::none, ToolsRef::none, ToolsRef::none, 0.0, 0.0, ToolsRef::none);
+    const Rectangle drawn = ground->getBounds(&app.stage());
+    EXPECT_DOUBLE_EQ(drawn.center().x, ToolsRef::stageWidth() / 2);
+    EXPECT_DOUBLE_EQ(drawn.bottom(), ToolsRef::stageHeight());
 }
 
 // ---------------------------------------------------------------- advertisement frequencies

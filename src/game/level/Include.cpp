@@ -13,6 +13,7 @@
 #include "game/level/GameSceneMermaid.h"
 #include "game/level/GameSceneMosquitoes.h"
 #include "game/level/GameScenePrecog.h"
+#include "game/level/GameSceneSmallCountry.h"
 #include "game/level/GameSceneRainBow.h"
 #include "game/level/GameSceneTest.h"
 #include "game/level/GameSceneTheSmile.h"
@@ -58,6 +59,7 @@ const std::vector<Include::Entry>& Include::CLASS() {
         entry<GameSceneBath>(),
         entry<GameSceneAntigravity>(),
         entry<GameSceneTheVampire>(),
+        entry<GameSceneSmallCountry>(),
     };
     return classes;
 }
