@@ -17,6 +17,7 @@
 #include "game/level/GameSceneThunder.h"
 #include "game/level/GameSceneET.h"
 #include "game/level/GameSceneBaiMu.h"
+#include "game/level/GameSceneWarriors.h"
 
 #include <algorithm>
 
@@ -48,6 +49,7 @@ const std::vector<Include::Entry>& Include::CLASS() {
         entry<GameSceneKillFish>(),
         entry<GameSceneET>(),
         entry<GameSceneBaiMu>(),
+        entry<GameSceneWarriors>(),
     };
     return classes;
 }
