@@ -1,8 +1,7 @@
 // Level 12 as its rules decide it: where the wig counts as on 乐乐's head, that it cannot be taken
 // before the handbag drops, and that the art is drawn so the rules' points are what a player sees.
-#include "game/level/GameSceneWarriors.h"
-
 #include "LevelFixture.h"
+#include "game/level/GameSceneWarriors.h"
 
 #include <gtest/gtest.h>
 
@@ -72,13 +71,13 @@ TEST_P(WarriorsDrop, TheWigSitsOnHisHeadOnlyInsideTheBoxBelowHisPoint) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Edges, WarriorsDrop,
-                         ::testing::Values(DropCase{0, 25, true, "Middle"}, DropCase{49.9, 49.9, true, "LowRightCorner"},
-                                           DropCase{-49.9, 0.1, true, "HighLeftCorner"},
-                                           DropCase{50, 25, false, "FiftyRight"}, DropCase{-50, 25, false, "FiftyLeft"},
-                                           DropCase{0, 0, false, "LevelWithHim"}, DropCase{0, 50, false, "FiftyBelow"},
-                                           DropCase{0, -20, false, "Above"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Edges, WarriorsDrop,
+    ::testing::Values(DropCase{0, 25, true, "Middle"}, DropCase{49.9, 49.9, true, "LowRightCorner"},
+                      DropCase{-49.9, 0.1, true, "HighLeftCorner"}, DropCase{50, 25, false, "FiftyRight"},
+                      DropCase{-50, 25, false, "FiftyLeft"}, DropCase{0, 0, false, "LevelWithHim"},
+                      DropCase{0, 50, false, "FiftyBelow"}, DropCase{0, -20, false, "Above"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Warriors, TheWigCannotBeTakenBeforeTheHandbagDrops) {
     const double homeX = wig->x(), homeY = wig->y();

@@ -19,20 +19,29 @@ constexpr int kArrowDone = 38;
 
 // Every figure carries its head and body, where a player taps; 乐乐's head is where the wig goes,
 // and his body is a place to drop it that misses.
-const SymbolRequirements kNeeds("GameSceneWarriors", {
-    {.symbol = "spr_game", .children = {"lele", "br01", "br02", "br03", "br04", "shoubao", "dibao", "jiafa", "cesuo"}},
-    {.symbol = "mc_hero",
-     .labels = {"normal", "daifa", "zoucesuo", "daodi", "pidao", "zhongjian", "niaoniao", "ku"},
-     .frames = {1},
-     .children = {"head", "body"}},
-    {.symbol = "mc_br01", .labels = {"normal", "da", "love"}, .frames = {kBlowLands - 1, kBlowDone - 1},
-     .children = {"head", "body"}},
-    {.symbol = "mc_br02", .labels = {"normal", "da", "love"}, .frames = {kBlowLands - 1, kBlowDone - 1},
-     .children = {"head", "body"}},
-    {.symbol = "mc_br03", .labels = {"normal", "da", "love"}, .frames = {kArrowLands - 1, kArrowDone - 1},
-     .children = {"head", "body"}},
-    {.symbol = "mc_br04", .labels = {"normal", "da", "love"}, .children = {"head", "body"}},
-});
+const SymbolRequirements
+    kNeeds("GameSceneWarriors",
+           {
+               {.symbol = "spr_game",
+                .children = {"lele", "br01", "br02", "br03", "br04", "shoubao", "dibao", "jiafa", "cesuo"}},
+               {.symbol = "mc_hero",
+                .labels = {"normal", "daifa", "zoucesuo", "daodi", "pidao", "zhongjian", "niaoniao", "ku"},
+                .frames = {1},
+                .children = {"head", "body"}},
+               {.symbol = "mc_br01",
+                .labels = {"normal", "da", "love"},
+                .frames = {kBlowLands - 1, kBlowDone - 1},
+                .children = {"head", "body"}},
+               {.symbol = "mc_br02",
+                .labels = {"normal", "da", "love"},
+                .frames = {kBlowLands - 1, kBlowDone - 1},
+                .children = {"head", "body"}},
+               {.symbol = "mc_br03",
+                .labels = {"normal", "da", "love"},
+                .frames = {kArrowLands - 1, kArrowDone - 1},
+                .children = {"head", "body"}},
+               {.symbol = "mc_br04", .labels = {"normal", "da", "love"}, .children = {"head", "body"}},
+           });
 
 // The wig sits on 乐乐's head when its registration point lands in this box below his.
 constexpr double kHeadHalfWidth = 50;
@@ -41,12 +50,13 @@ constexpr double kHeadDepth = 50;
 } // namespace
 
 GameSceneWarriors::GameSceneWarriors()
-    : LevelRef(CLASS_NAME, {"GameSceneWarriors/tips.xml", "GameSceneWarriors/sound.xml",
-                            "GameSceneWarriors/sound/wa.mp3", "GameSceneWarriors/sound/tong.mp3",
-                            "GameSceneWarriors/sound/shejian.mp3", "GameSceneWarriors/sound/koushao.mp3",
-                            "GameSceneWarriors/sound/jingya.mp3", "GameSceneWarriors/sound/diaodi.mp3",
-                            "GameSceneWarriors/sound/daji.mp3", "GameSceneWarriors/GameSceneWarriors.xml",
-                            "GameSceneWarriors/GameSceneWarriors.bytes", "GameSceneWarriors/GameSceneWarriors.atf"}) {}
+    : LevelRef(CLASS_NAME,
+               {"GameSceneWarriors/tips.xml", "GameSceneWarriors/sound.xml", "GameSceneWarriors/sound/wa.mp3",
+                "GameSceneWarriors/sound/tong.mp3", "GameSceneWarriors/sound/shejian.mp3",
+                "GameSceneWarriors/sound/koushao.mp3", "GameSceneWarriors/sound/jingya.mp3",
+                "GameSceneWarriors/sound/diaodi.mp3", "GameSceneWarriors/sound/daji.mp3",
+                "GameSceneWarriors/GameSceneWarriors.xml", "GameSceneWarriors/GameSceneWarriors.bytes",
+                "GameSceneWarriors/GameSceneWarriors.atf"}) {}
 
 void GameSceneWarriors::onInit() {
     addBackground("bgGreen");
@@ -69,7 +79,8 @@ void GameSceneWarriors::onInit() {
     jiafa = _game->getChildByName("jiafa");
     wc = _game->getChildByName("cesuo");
     if (!lele || !br01 || !br02 || !br03 || !br04 || !shoubao || !dibao || !jiafa || !wc) {
-        log("GameSceneWarriors: spr_game lacks one of lele, br01, br02, br03, br04, shoubao, dibao, jiafa, cesuo;",
+        log("GameSceneWarriors: spr_game lacks one of lele, br01, br02, br03, br04, shoubao, dibao, jiafa, "
+            "cesuo;",
             "nothing reacts");
         _game = nullptr;
         return;
@@ -155,8 +166,8 @@ void GameSceneWarriors::win() {
             lele->setY(lele->y() + 300 * 0.7);
             lele->gotoAndPlay("zoucesuo");
             // He passes behind the figures and into the toilet.
-            for (const DisplayObjectPtr& o : {DisplayObjectPtr(br01), DisplayObjectPtr(br02), DisplayObjectPtr(br03),
-                                              DisplayObjectPtr(br04), wc})
+            for (const DisplayObjectPtr& o : {DisplayObjectPtr(br01), DisplayObjectPtr(br02),
+                                              DisplayObjectPtr(br03), DisplayObjectPtr(br04), wc})
                 _game->setChildIndex(o.get(), _game->getChildIndex(lele.get()));
             moveBy(lele, 1, 300 * 0.7, 0, [this] { gameWin(gameWinString); });
         });
@@ -180,61 +191,54 @@ void GameSceneWarriors::hideBoom() {
     if (boom && boom->parent()) removeChild(boom);
 }
 
-void GameSceneWarriors::sword() {
+void GameSceneWarriors::strike(const MovieClipPtr& figure, int soundId, int lands, int done, Fn felled,
+                               const std::string& caption) {
     isOver = true;
-    br01->setLoop(false);
-    br01->gotoAndPlay("da");
-    playEffect(1);
-    addScript(br01, kBlowLands, [this] {
+    figure->setLoop(false);
+    figure->gotoAndPlay("da");
+    playEffect(soundId);
+    addScript(figure, lands, [this] {
         showBoom();
         playEffect(10);
     });
-    addScript(br01, kBlowDone, [this] {
-        lele->gotoAndPlay("daodi");
+    addScript(figure, done, [this, clip = figure.get(), felled, caption] {
+        clip->gotoAndPlay("normal");
         hideBoom();
-        playEffect(10);
-        br01->setLoop(false);
-        br01->gotoAndPlay("normal");
-        setTimeout(1, [this] { gameOver(gameOverString1); });
+        felled();
+        setTimeout(1, [this, caption] { gameOver(caption); });
     });
+}
+
+void GameSceneWarriors::sword() {
+    strike(
+        br01, 1, kBlowLands, kBlowDone,
+        [this] {
+            lele->gotoAndPlay("daodi");
+            playEffect(10);
+        },
+        gameOverString1);
 }
 
 void GameSceneWarriors::poke() {
-    isOver = true;
-    br02->setLoop(false);
-    br02->gotoAndPlay("da");
-    playEffect(5);
-    addScript(br02, kBlowLands, [this] {
-        showBoom();
-        playEffect(10);
-    });
-    addScript(br02, kBlowDone, [this] {
-        br02->gotoAndPlay("normal");
-        lele->setLoop(false);
-        lele->gotoAndPlay("pidao");
-        hideBoom();
-        playEffect(7);
-        setTimeout(1, [this] { gameOver(gameOverString2); });
-    });
+    strike(
+        br02, 5, kBlowLands, kBlowDone,
+        [this] {
+            lele->setLoop(false);
+            lele->gotoAndPlay("pidao");
+            playEffect(7);
+        },
+        gameOverString2);
 }
 
 void GameSceneWarriors::arrow() {
-    isOver = true;
-    br03->setLoop(false);
-    br03->gotoAndPlay("da");
-    playEffect(4);
-    addScript(br03, kArrowLands, [this] {
-        showBoom();
-        playEffect(10);
-    });
-    addScript(br03, kArrowDone, [this] {
-        br03->gotoAndPlay("normal");
-        hideBoom();
-        lele->setLoop(false);
-        lele->gotoAndPlay("zhongjian");
-        playEffect(10);
-        setTimeout(1, [this] { gameOver(gameOverString3); });
-    });
+    strike(
+        br03, 4, kArrowLands, kArrowDone,
+        [this] {
+            lele->setLoop(false);
+            lele->gotoAndPlay("zhongjian");
+            playEffect(10);
+        },
+        gameOverString3);
 }
 
 void GameSceneWarriors::whistle() {

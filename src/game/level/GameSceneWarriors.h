@@ -27,6 +27,10 @@ private:
     void poke();
     void arrow();
     void whistle();
+    // A figure plays its attack once: the puff shows over 乐乐 while the blow lands, and when the
+    // figure steps back he is felled and the ending follows a second later.
+    void strike(const MovieClipPtr& figure, int soundId, int lands, int done, Fn felled,
+                const std::string& caption);
     // The puff over 乐乐 while a blow lands.
     void showBoom();
     void hideBoom();
