@@ -23,6 +23,7 @@
 #include "game/level/GameSceneBaiMu.h"
 #include "game/level/GameSceneCupid.h"
 #include "game/level/GameSceneElevator.h"
+#include "game/level/GameSceneWarriors.h"
 
 #include <algorithm>
 
@@ -60,6 +61,7 @@ const std::vector<Include::Entry>& Include::CLASS() {
         entry<GameSceneAntigravity>(),
         entry<GameSceneTheVampire>(),
         entry<GameSceneSmallCountry>(),
+        entry<GameSceneWarriors>(),
     };
     return classes;
 }
