@@ -13,6 +13,7 @@
 #include "game/level/GameScenePrecog.h"
 #include "game/level/GameSceneRainBow.h"
 #include "game/level/GameSceneTest.h"
+#include "game/level/GameSceneTheCloudLadder.h"
 #include "game/level/GameSceneTheSmile.h"
 #include "game/level/GameSceneThunder.h"
 #include "game/level/GameSceneET.h"
@@ -48,6 +49,7 @@ const std::vector<Include::Entry>& Include::CLASS() {
         entry<GameSceneKillFish>(),
         entry<GameSceneET>(),
         entry<GameSceneBaiMu>(),
+        entry<GameSceneTheCloudLadder>(),
     };
     return classes;
 }
