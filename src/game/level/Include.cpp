@@ -16,6 +16,7 @@
 #include "game/level/GameSceneSmallCountry.h"
 #include "game/level/GameSceneRainBow.h"
 #include "game/level/GameSceneTest.h"
+#include "game/level/GameSceneTheCloudLadder.h"
 #include "game/level/GameSceneTheSmile.h"
 #include "game/level/GameSceneTheVampire.h"
 #include "game/level/GameSceneThunder.h"
@@ -62,6 +63,7 @@ const std::vector<Include::Entry>& Include::CLASS() {
         entry<GameSceneTheVampire>(),
         entry<GameSceneSmallCountry>(),
         entry<GameSceneWarriors>(),
+        entry<GameSceneTheCloudLadder>(),
     };
     return classes;
 }
