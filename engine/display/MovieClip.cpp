@@ -51,6 +51,12 @@ void MovieClip::play() {
     _playing = true;
 }
 
+void MovieClip::playOn() {
+    if (totalFrames() == 0) return;
+    ++_commands;
+    _playing = true;
+}
+
 void MovieClip::stop() {
     ++_commands;
     _playing = false;

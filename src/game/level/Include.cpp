@@ -12,6 +12,7 @@
 #include "game/level/GameSceneMosquitoes.h"
 #include "game/level/GameScenePrecog.h"
 #include "game/level/GameSceneRainBow.h"
+#include "game/level/GameSceneStatue.h"
 #include "game/level/GameSceneTest.h"
 #include "game/level/GameSceneTheSmile.h"
 #include "game/level/GameSceneThunder.h"
@@ -43,6 +44,7 @@ const std::vector<Include::Entry>& Include::CLASS() {
         entry<GameSceneTheSmile>(),
         entry<GameSceneMagicalPen>(),
         entry<GameSceneMermaid>(),
+        entry<GameSceneStatue>(),
         entry<GameSceneTest>(),
         entry<GameSceneKillFish>(),
         entry<GameSceneET>(),
