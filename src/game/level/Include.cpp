@@ -44,10 +44,10 @@ const std::vector<Include::Entry>& Include::CLASS() {
         entry<GameSceneTheSmile>(),
         entry<GameSceneMagicalPen>(),
         entry<GameSceneMermaid>(),
-        entry<GameSceneStatue>(),
         entry<GameSceneTest>(),
         entry<GameSceneKillFish>(),
         entry<GameSceneET>(),
+        entry<GameSceneStatue>(),
     };
     return classes;
 }
