@@ -57,6 +57,8 @@ public:
 
     // Plays on from the current frame to the end of the timeline.
     void play();
+    // Grows with every play, stop and goto: tells whether the clip was told anything since.
+    std::uint64_t commandCount() const { return _commands; }
     void stop();
     // With `nested`, every clip inside this one (at any depth) stops as well: a pose frozen
     // whole, sparks and all.

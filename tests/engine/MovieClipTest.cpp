@@ -3,6 +3,7 @@
 #include "engine/display/MovieClip.h"
 
 #include "engine/core/EngineLog.h"
+#include "engine/display/ClipHold.h"
 #include "engine/display/Quad.h"
 #include "engine/display/Stage.h"
 #include "engine/render/BlurFilter.h"
@@ -393,6 +394,58 @@ TEST_F(ClipTest, PlayingOnWithNestedClipsRestartsEveryClipInside) {
         EXPECT_EQ(spark->currentFrame() != sparkFrame, nestedFlag);
         clip->removeFromParent();
     }
+}
+
+// A pause holds what plays under a scene and lets it go on where it stood: a label's segment
+// stays a segment (a clip that does not loop still completes at its end), a clip that stood
+// still stays still, and a clip told something else during the pause keeps what it was told.
+TEST_F(ClipTest, AHoldLetsThePlayingClipsGoOnWithinTheirSegments) {
+    nested["mc_spark"] = countingClip(5, true);
+    auto outer = std::make_shared<ClipData>();
+    outer->name = "mc_outer";
+    outer->frames = {{{7, record("mc_spark", 0, ChildRecord::Kind::Clip, "spark")},
+                      {8, record("mc_walker", 0, ChildRecord::Kind::Clip, "walker")},
+                      {9, record("mc_still", 0, ChildRecord::Kind::Clip, "still")},
+                      {10, record("mc_told", 0, ChildRecord::Kind::Clip, "told")}}};
+    nested["mc_walker"] = countingClip(10, false, kWalkerLabels);
+    nested["mc_still"] = countingClip(5, true);
+    nested["mc_told"] = countingClip(5, true);
+    auto scene = Sprite::create();
+    stage->addChild(scene);
+    auto clip = MovieClip::create(outer, 60, factory);
+    scene->addChild(clip);
+    auto spark = clip->getChild<MovieClip>("spark");
+    auto walker = clip->getChild<MovieClip>("walker");
+    auto still = clip->getChild<MovieClip>("still");
+    auto told = clip->getChild<MovieClip>("told");
+    ASSERT_TRUE(spark && walker && still && told);
+    Completion done;
+    done.watch(*walker);
+    walker->gotoAndPlay("walk"); // frames 3 to 6
+    still->gotoAndStop(2);
+    frames(1);
+    ASSERT_EQ(walker->currentFrame(), 4);
+
+    ClipHold hold;
+    hold.hold(*scene);
+    hold.hold(*scene); // a second pause before the release adds nothing and loses nothing
+    told->gotoAndStop(4);
+    frames(3);
+    EXPECT_EQ(walker->currentFrame(), 4);
+    EXPECT_EQ(spark->currentFrame(), 1);
+    EXPECT_FALSE(clip->isPlaying());
+
+    hold.release();
+    EXPECT_TRUE(hold.empty());
+    frames(4);
+    EXPECT_TRUE(clip->isPlaying());
+    EXPECT_EQ(spark->currentFrame(), 0); // 1 + 4 frames of a 5-frame loop
+    EXPECT_EQ(walker->currentFrame(), 6); // the end of "walk", not of the timeline
+    EXPECT_EQ(done.callbacks, 1);
+    EXPECT_FALSE(still->isPlaying());
+    EXPECT_EQ(still->currentFrame(), 2);
+    EXPECT_FALSE(told->isPlaying());
+    EXPECT_EQ(told->currentFrame(), 4);
 }
 
 TEST_F(ClipTest, EnteringAFrameRaisesItsEventWithoutBubbling) {

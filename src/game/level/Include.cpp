@@ -15,6 +15,7 @@
 #include "game/level/GameScenePrecog.h"
 #include "game/level/GameSceneSmallCountry.h"
 #include "game/level/GameSceneRainBow.h"
+#include "game/level/GameSceneStatue.h"
 #include "game/level/GameSceneTest.h"
 #include "game/level/GameSceneTheCloudLadder.h"
 #include "game/level/GameSceneTheSmile.h"
@@ -64,6 +65,7 @@ const std::vector<Include::Entry>& Include::CLASS() {
         entry<GameSceneSmallCountry>(),
         entry<GameSceneWarriors>(),
         entry<GameSceneTheCloudLadder>(),
+        entry<GameSceneStatue>(),
     };
     return classes;
 }
