@@ -9,9 +9,12 @@ namespace fs = std::filesystem;
 std::vector<fs::path> assetPackageCandidates(const fs::path& programFolder) {
     std::vector<fs::path> candidates = {programFolder / "assets",
                                         (programFolder / WUGO_INSTALLED_PACKAGE).lexically_normal()};
-    // An installed copy must never fall back on the tree it was built in.
+    // The program in its build tree plays the package its build made (which may be another
+    // build's, and then a stale folder beside it must not win); an installed copy must never
+    // fall back on the tree it was built in.
     std::error_code error;
-    if (fs::equivalent(programFolder, WUGO_BUILD_PROGRAM_DIR, error)) candidates.emplace_back(WUGO_DEFAULT_ASSET_DIR);
+    if (fs::equivalent(programFolder, WUGO_BUILD_PROGRAM_DIR, error))
+        candidates.insert(candidates.begin(), WUGO_DEFAULT_ASSET_DIR);
     return candidates;
 }
 

@@ -203,6 +203,12 @@ TEST(PackageLocation, BesideTheProgramThenWhereItIsInstalled) {
     }
 }
 
+TEST(PackageLocation, TheProgramInItsBuildTreeTakesThePackageItsBuildMadeFirst) {
+    const auto candidates = assetPackageCandidates(WUGO_PROGRAM_DIR);
+    ASSERT_EQ(candidates.size(), 3u);
+    EXPECT_EQ(candidates.front(), fs::path(WUGO_ASSET_DIR)) << "not a stale folder beside it";
+}
+
 TEST(ProgramSetup, AWindowGetsTheDesktopHostAndHeadlessRunsNoneUnlessScripted) {
     struct Case {
         std::vector<std::string> args;
