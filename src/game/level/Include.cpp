@@ -20,6 +20,7 @@
 #include "game/level/GameSceneBaiMu.h"
 #include "game/level/GameSceneCupid.h"
 #include "game/level/GameSceneElevator.h"
+#include "game/level/GameSceneWaterproofFoam.h"
 
 #include <algorithm>
 
@@ -54,6 +55,7 @@ const std::vector<Include::Entry>& Include::CLASS() {
         entry<GameSceneCupid>(),
         entry<GameSceneElevator>(),
         entry<GameSceneBath>(),
+        entry<GameSceneWaterproofFoam>(),
     };
     return classes;
 }
