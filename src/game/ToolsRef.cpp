@@ -62,6 +62,12 @@ void ToolsRef::centrePivot(DisplayObject& object) {
     object.setPivotY(bounds.y + bounds.height / 2);
 }
 
+void ToolsRef::bottomCentrePivot(DisplayObject& object) {
+    const Rectangle bounds = object.getBounds(&object);
+    object.setPivotX(bounds.x + bounds.width / 2);
+    object.setPivotY(bounds.bottom());
+}
+
 double ToolsRef::stageWidth() {
     auto* app = Application::current();
     return app ? app->stage().stageWidth() : 0;

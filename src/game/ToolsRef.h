@@ -56,6 +56,9 @@ public:
                std::optional<double> centerY = 0.0) const;
     // Sets the object's pivot to the centre of its own bounds (then align centres it).
     static void centrePivot(engine::DisplayObject& object);
+    // Sets the pivot to the middle of the bottom edge of its bounds (then align stands it on the
+    // bottom of the canvas).
+    static void bottomCentrePivot(engine::DisplayObject& object);
     static double stageWidth();
     static double stageHeight();
 

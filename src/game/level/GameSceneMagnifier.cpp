@@ -55,9 +55,7 @@ void GameSceneMagnifier::onInit() {
         return;
     }
     addChild(_game);
-    const Rectangle bounds = _game->getBounds(_game.get());
-    _game->setPivotX(bounds.x + bounds.width / 2);
-    _game->setPivotY(bounds.bottom());
+    bottomCentrePivot(*_game);
     align(*_game, none, none, none, -2 * 0.7, 0.0, none);
 
     man = _game->getChild<MovieClip>("man");

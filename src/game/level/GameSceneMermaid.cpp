@@ -63,9 +63,7 @@ void GameSceneMermaid::onInit() {
         return;
     }
     addChild(_game);
-    const Rectangle bounds = _game->getBounds(_game.get());
-    _game->setPivotX(bounds.x + bounds.width / 2);
-    _game->setPivotY(bounds.bottom());
+    bottomCentrePivot(*_game);
     align(*_game, none, none, none, 0.0, 0.0, none);
 
     man = _game->getChild<MovieClip>("man");
