@@ -429,3 +429,21 @@ TEST(RemoteNumbers, WholeMultiplesNeverFireForNaNOrZeroOrWithoutAHost) {
 }
 
 } // namespace
+
+// A scene stood on the bottom of the canvas: its pivot is the middle of its bounds' bottom edge,
+// wherever its pictures begin, so its drawing rests on the point it is placed at.
+TEST(BottomCentrePivot, TheDrawingRestsCentredOnThePlacedPoint) {
+    auto scene = Sprite::create();
+    auto ground = Quad::create(100, 50);
+    ground->setX(10);
+    ground->setY(20);
+    scene->addChild(ground);
+    ToolsRef::bottomCentrePivot(*scene);
+    scene->setX(300);
+    scene->setY(795);
+    auto holder = Sprite::create();
+    holder->addChild(scene);
+    const Rectangle drawn = scene->getBounds(holder.get());
+    EXPECT_DOUBLE_EQ(drawn.x + drawn.width / 2, 300);
+    EXPECT_DOUBLE_EQ(drawn.bottom(), 795);
+}

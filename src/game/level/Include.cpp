@@ -26,6 +26,7 @@
 #include "game/level/GameSceneCupid.h"
 #include "game/level/GameSceneElevator.h"
 #include "game/level/GameSceneWarriors.h"
+#include "game/level/GameSceneWaterproofFoam.h"
 
 #include <algorithm>
 
@@ -66,6 +67,7 @@ const std::vector<Include::Entry>& Include::CLASS() {
         entry<GameSceneWarriors>(),
         entry<GameSceneTheCloudLadder>(),
         entry<GameSceneStatue>(),
+        entry<GameSceneWaterproofFoam>(),
     };
     return classes;
 }
