@@ -89,12 +89,21 @@ void GameSceneBath::onInit() {
 
 void GameSceneBath::onStop() {
     LevelRef::onStop();
-    if (lele) lele->stop();
+    if (!lele) return;
+    _lelePlayedBeforePause = lele->isPlaying();
+    lele->stop();
 }
 
+// Whatever state he was in, he plays: held mid-pose he goes on within that pose (play() would run
+// his standby on into the losing poses after it); stopped by his own timeline, as when spotted,
+// he moves on.
 void GameSceneBath::resume() {
     LevelRef::resume();
-    if (lele) lele->play();
+    if (!lele) return;
+    if (_lelePlayedBeforePause)
+        lele->playOn();
+    else
+        lele->play();
 }
 
 void GameSceneBath::dropLong() {

@@ -37,6 +37,7 @@ private:
     void beaten(const std::string& caption, int restFrame);
 
     MovieClipPtr bg, lele, binggan, long_;
+    bool _lelePlayedBeforePause = false;
     engine::Point bingganHome, longHome;
 };
 

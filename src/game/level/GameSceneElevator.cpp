@@ -260,16 +260,16 @@ void GameSceneElevator::winGame(const std::string& floor) {
     });
 }
 
+// The pause holds what plays in the lift and lets each clip go on within its own stretch: play()
+// would run 乐乐's standby on into every other pose of his timeline.
 void GameSceneElevator::onStop() {
     LevelRef::onStop();
-    for (const auto& clip : {lele, men, num, girl1, girl2, boom})
-        if (clip) clip->stop(true);
+    _held.hold(*this);
 }
 
 void GameSceneElevator::resume() {
     LevelRef::resume();
-    for (const auto& clip : {men, num, girl1, girl2, boom, lele})
-        if (clip) clip->play();
+    _held.release();
 }
 
 } // namespace wugo

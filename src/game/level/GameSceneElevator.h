@@ -2,6 +2,7 @@
 // Level 21, the time lift: a floor button sends the lift up while the display counts the floors,
 // and every floor opens on a strange world. The arrow that points down, swiped upwards during
 // the ride, brings the doors open on the normal ground floor and 乐乐 walks out.
+#include "engine/display/ClipHold.h"
 #include "engine/display/Geometry.h"
 #include "game/LevelRef.h"
 
@@ -34,6 +35,7 @@ private:
     void fall(const std::string& caption);
 
     engine::SpritePtr _game;
+    engine::ClipHold _held;
     MovieClipPtr lele, men, num1, num2, num3, num4, num, jiantou, girl1, girl2, twolou, threelou, bing, boom;
     DisplayObjectPtr onelou, fourlou, shuibo, shuitong;
 
