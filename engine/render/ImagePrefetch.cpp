@@ -92,6 +92,9 @@ private:
             if (argb) SDL_FreeSurface(argb);
             _finished.notify_all();
         }
+        // SDL keeps its error message per thread; only its own threads free that on exit.
+        lock.unlock();
+        SDL_TLSCleanup();
     }
 
     std::mutex _mutex;
