@@ -76,16 +76,16 @@ TEST_P(BaiMuEnding, TheAlarmSoundsUntilTheOutcomeAndStopsWithIt) {
 
 INSTANTIATE_TEST_SUITE_P(
     EveryEnding, BaiMuEnding,
-    ::testing::Values(EndingCase{"Door", [](BaiMu& t) { t.tap(t.door); }, "gameOver", "要钱没有，要命就有一条！"},
-                      EndingCase{"Stall", [](BaiMu& t) { t.tap(t.shop); }, "gameOver", "100万一件，太坑爹了！"},
-                      EndingCase{"Passenger", [](BaiMu& t) { t.tap(t.yangwei); }, "gameOver", "人比人，气死人~"},
+    ::testing::Values(EndingCase{"Door", [](BaiMu& fx) { fx.tap(fx.door); }, "gameOver", "要钱没有，要命就有一条！"},
+                      EndingCase{"Stall", [](BaiMu& fx) { fx.tap(fx.shop); }, "gameOver", "100万一件，太坑爹了！"},
+                      EndingCase{"Passenger", [](BaiMu& fx) { fx.tap(fx.yangwei); }, "gameOver", "人比人，气死人~"},
                       EndingCase{"Curtain",
-                                 [](BaiMu& t) {
-                                     const Point to = t.on(t.lele).center(), from = t.on(t.flag).center();
-                                     t.dragBy(t.flag, to.x - from.x, to.y - from.y);
+                                 [](BaiMu& fx) {
+                                     const Point to = fx.on(fx.lele).center(), from = fx.on(fx.flag).center();
+                                     fx.dragBy(fx.flag, to.x - from.x, to.y - from.y);
                                  },
                                  "gameWin", "富人靠科技，穷人靠变异！"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& instance) { return std::string(instance.param.name); });
 
 // The curtain's right edge one unit over 乐乐's left edge wins; one unit short of it the curtain
 // goes home, under the lamp.

@@ -24,15 +24,10 @@ public:
         ASSERT_TRUE(lele && binggan && chameleon);
     }
     Point centre(const DisplayObjectPtr& o) { return o->getBounds(&app.stage()).center(); }
-    void stroke(Point from, Point to) {
-        app.queueTouch(0, TouchPhase::Began, from.x, from.y);
+    // The fixture's stroke and one frame more for what it starts.
+    void strokeAndSettle(Point from, Point to) {
+        stroke(from, to);
         run(1);
-        if (from.x != to.x || from.y != to.y) {
-            app.queueTouch(0, TouchPhase::Moved, to.x, to.y);
-            run(1);
-        }
-        app.queueTouch(0, TouchPhase::Ended, to.x, to.y);
-        run(2);
     }
 
     std::shared_ptr<GameSceneBath> level;
@@ -43,12 +38,12 @@ public:
 TEST_F(Bath, ATapTurnsTheCrackerOverOnlyAtHome) {
     const Point at = centre(binggan);
     const double x = binggan->x(), y = binggan->y();
-    stroke(at, at);
+    strokeAndSettle(at, at);
     EXPECT_EQ(binggan->currentFrame(), 1) << "frog to mouse";
-    stroke(at, at);
+    strokeAndSettle(at, at);
     EXPECT_EQ(binggan->currentFrame(), 0) << "and back";
     // Half a unit away is a drop elsewhere: home again, still a frog.
-    stroke(at, {at.x + 0.5, at.y});
+    strokeAndSettle(at, {at.x + 0.5, at.y});
     EXPECT_EQ(binggan->currentFrame(), 0);
     EXPECT_EQ(binggan->x(), x);
     EXPECT_EQ(binggan->y(), y);
@@ -56,20 +51,20 @@ TEST_F(Bath, ATapTurnsTheCrackerOverOnlyAtHome) {
 
 TEST_F(Bath, AChameleonCrackerStaysOneAndTheChameleonOnlySticksToTheCracker) {
     const Point home = {chameleon->x(), chameleon->y()};
-    stroke(centre(chameleon), centre(lele));
+    strokeAndSettle(centre(chameleon), centre(lele));
     EXPECT_TRUE(chameleon->visible());
     EXPECT_EQ(chameleon->x(), home.x) << "dropped on 乐乐 it goes home";
-    stroke(centre(chameleon), centre(binggan));
+    strokeAndSettle(centre(chameleon), centre(binggan));
     EXPECT_FALSE(chameleon->visible());
     EXPECT_EQ(binggan->currentFrame(), 2);
-    stroke(centre(binggan), centre(binggan));
+    strokeAndSettle(centre(binggan), centre(binggan));
     EXPECT_EQ(binggan->currentFrame(), 2);
 }
 
 TEST_F(Bath, TheWomensBubbleStandsOverHimOnTheStage) {
     const auto scene = lele->parent();
     ASSERT_LT(scene->x(), 0) << "on a phone the scene is wider than the screen";
-    stroke(centre(lele), centre(lele));
+    strokeAndSettle(centre(lele), centre(lele));
     for (int i = 0; i < 600 && lele->currentFrame() != 214; ++i)
         run(1);
     ASSERT_EQ(lele->currentFrame(), 214);

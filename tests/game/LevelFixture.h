@@ -59,6 +59,13 @@ protected:
         app.queueTouch(0, engine::TouchPhase::Ended, to.x, to.y);
         run(1);
     }
+    // A tap where the finger lifts where it went down, a drag otherwise.
+    void stroke(engine::Point from, engine::Point to) {
+        if (from.x == to.x && from.y == to.y)
+            tapAt(from);
+        else
+            drag(from, to);
+    }
     // Pushes the level and runs frames until it has loaded and built its scene.
     template <class Level> std::shared_ptr<Level> start(std::shared_ptr<Level> level) {
         wugo::Game::pushObject(level);

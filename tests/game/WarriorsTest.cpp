@@ -23,17 +23,7 @@ public:
         scene = lele->parent();
     }
     Point onStage(const DisplayObjectPtr& o) { return o->getBounds(&app.stage()).center(); }
-    void touch(Point from, Point to) {
-        app.queueTouch(0, TouchPhase::Began, from.x, from.y);
-        run(1);
-        if (from.x != to.x || from.y != to.y) {
-            app.queueTouch(0, TouchPhase::Moved, to.x, to.y);
-            run(1);
-        }
-        app.queueTouch(0, TouchPhase::Ended, to.x, to.y);
-        run(1);
-    }
-    void tap(const DisplayObjectPtr& o) { touch(onStage(o), onStage(o)); }
+    void tap(const DisplayObjectPtr& o) { tapAt(onStage(o)); }
 
     std::shared_ptr<GameSceneWarriors> level;
     MovieClipPtr lele;
@@ -77,12 +67,12 @@ INSTANTIATE_TEST_SUITE_P(
                       DropCase{-49.9, 0.1, true, "HighLeftCorner"}, DropCase{50, 25, false, "FiftyRight"},
                       DropCase{-50, 25, false, "FiftyLeft"}, DropCase{0, 0, false, "LevelWithHim"},
                       DropCase{0, 50, false, "FiftyBelow"}, DropCase{0, -20, false, "Above"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& instance) { return std::string(instance.param.name); });
 
 TEST_F(Warriors, TheWigCannotBeTakenBeforeTheHandbagDrops) {
     const double homeX = wig->x(), homeY = wig->y();
     ASSERT_FALSE(wig->visible());
-    touch(onStage(wig), onStage(findNamed(lele, "head")));
+    stroke(onStage(wig), onStage(findNamed(lele, "head")));
     run(60);
     EXPECT_FALSE(wig->visible());
     EXPECT_DOUBLE_EQ(wig->x(), homeX);

@@ -24,16 +24,6 @@ public:
         restY = stone->y();
         run(2);
     }
-    Rectangle on(const DisplayObjectPtr& o) { return o->getBounds(&app.stage()); }
-    void drag(Point from, Point to) {
-        app.queueTouch(0, TouchPhase::Began, from.x, from.y);
-        run(1);
-        app.queueTouch(0, TouchPhase::Moved, to.x, to.y);
-        run(1);
-        app.queueTouch(0, TouchPhase::Ended, to.x, to.y);
-        run(1);
-    }
-    void tapAt(Point p) { drag(p, p); }
     // Takes the stone by its middle and moves it by (dx, dy) on the stage.
     void move(double dx, double dy) {
         const Point from = on(stone).center();
