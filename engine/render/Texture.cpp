@@ -101,6 +101,17 @@ std::shared_ptr<TexturePage> TexturePage::fromFileSurface(SDL_Surface* surface, 
     return page;
 }
 
+std::shared_ptr<TexturePage> TexturePage::adoptFileSurface(SDL_Surface* argb, std::string path) {
+    if (!argb) return nullptr;
+    std::shared_ptr<TexturePage> page(new TexturePage());
+    page->_pixels = argb;
+    page->_width = argb->w;
+    page->_height = argb->h;
+    page->_file = std::move(path);
+    RenderContext::track(page);
+    return page;
+}
+
 std::shared_ptr<TexturePage> TexturePage::renderTarget(int width, int height) {
     std::shared_ptr<TexturePage> page(new TexturePage());
     page->_width = std::max(1, width);
@@ -293,8 +304,9 @@ bool pngSize(const std::string& path, int& width, int& height) {
 std::shared_ptr<Texture> Texture::fromFile(const std::string& path, double scale) {
     int w = 0, h = 0;
     if (gDeferredDecoding && pngSize(path, w, h)) return fromPage(TexturePage::deferredFile(path, w, h), scale);
-    SDL_Surface* s = ImagePrefetch::take(path);
-    if (!s) s = IMG_Load(path.c_str());
+    // Decoded ahead on the worker, in the page's own format: taken over as they are.
+    if (SDL_Surface* ready = ImagePrefetch::take(path)) return fromPage(TexturePage::adoptFileSurface(ready, path), scale);
+    SDL_Surface* s = IMG_Load(path.c_str());
     if (!s) {
         engineLog("texture: cannot read " + path + ": " + IMG_GetError());
         return nullptr;

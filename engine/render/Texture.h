@@ -27,6 +27,8 @@ public:
     static std::shared_ptr<TexturePage> deferredFile(std::string path, int width, int height);
     // The pixels of a PNG file, decoded already; they are dropped once uploaded.
     static std::shared_ptr<TexturePage> fromFileSurface(SDL_Surface* surface, std::string path);
+    // The same for ARGB8888 pixels the page takes over (and frees) without a copy.
+    static std::shared_ptr<TexturePage> adoptFileSurface(SDL_Surface* argb, std::string path);
     ~TexturePage();
     TexturePage(const TexturePage&) = delete;
     TexturePage& operator=(const TexturePage&) = delete;
