@@ -1,5 +1,7 @@
 #include "engine/store/StoreValue.h"
 
+#include "engine/store/DoubleText.h"
+
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -11,9 +13,7 @@ namespace {
 std::string formatDouble(double value) {
     if (std::isnan(value)) return "NaN";
     if (std::isinf(value)) return value > 0 ? "Infinity" : "-Infinity";
-    char buffer[64];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    return std::string(buffer, result.ptr);
+    return doubleToText(value);
 }
 
 std::optional<std::int64_t> parseInt64(std::string_view text) {
@@ -30,11 +30,7 @@ std::optional<double> parseDouble(std::string_view text) {
     if (text == "Infinity") return std::numeric_limits<double>::infinity();
     if (text == "-Infinity") return -std::numeric_limits<double>::infinity();
     if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-    double value = 0;
-    const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || result.ec != std::errc() || result.ptr != text.data() + text.size())
-        return std::nullopt;
-    return value;
+    return doubleFromText(text);
 }
 
 std::string_view trimmed(std::string_view text) {
