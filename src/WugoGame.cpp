@@ -4,6 +4,7 @@
 #include "engine/app/Application.h"
 #include "engine/assets/AssetStore.h"
 #include "engine/display/Stage.h"
+#include "engine/render/FontLibrary.h"
 #include "game/Game.h"
 #include "game/GameMain.h"
 #include "game/utils/LoadingPicture.h"
@@ -29,6 +30,8 @@ void WugoGame::start(const Setup& setup) {
     stage.setColor(0xFFFFFF);
     app.setFrameRate(60);
 
+    // The package carries the font of every text the game shows.
+    FontLibrary::addFolder(setup.assetFolder + "/fonts");
     Game::begin(std::make_shared<AssetStore>(setup.assetFolder), setup.storeFolder);
     Game::init();
 

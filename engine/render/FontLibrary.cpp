@@ -6,9 +6,14 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
-#include <fontconfig/fontconfig.h>
+#include <initializer_list>
 #include <map>
 #include <tuple>
+#include <vector>
+
+#if WUGO_FONTCONFIG
+#include <fontconfig/fontconfig.h>
+#endif
 
 namespace engine {
 
@@ -20,6 +25,8 @@ struct State {
     std::map<std::tuple<std::string, bool, bool>, FontLibrary::Face> faces;
     // (file, index, pixel size, style) -> font; failures are kept as null.
     std::map<std::tuple<std::string, int, int, int>, TTF_Font*> fonts;
+    // Family key -> the faces added from folders, in the order they were added.
+    std::map<std::string, std::vector<FontLibrary::Face>> added;
     int fontconfig = -1; // unknown until first used
 };
 
@@ -28,6 +35,7 @@ State& state() {
     return s;
 }
 
+#if WUGO_FONTCONFIG
 bool fontconfigReady() {
     State& s = state();
     if (s.fontconfig < 0) {
@@ -36,6 +44,7 @@ bool fontconfigReady() {
     }
     return s.fontconfig == 1;
 }
+#endif
 
 // Family names compare as fontconfig compares them: case and blanks do not count.
 std::string familyKey(const std::string& name) {
@@ -46,15 +55,46 @@ std::string familyKey(const std::string& name) {
     return k;
 }
 
-bool isGenericFamily(const std::string& key) {
-    return key == "sans-serif" || key == "sans" || key == "serif" || key == "monospace" || key == "mono";
-}
-
 bool looksLikeFontFile(const std::string& name) {
     if (name.size() < 5) return false;
     std::string ext = name.substr(name.size() - 4);
     std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
     return ext == ".ttf" || ext == ".otf" || ext == ".ttc";
+}
+
+bool startRasteriser() {
+    if (TTF_WasInit() || TTF_Init() == 0) return true;
+    engineLog(std::string("font: cannot start the font rasteriser: ") + TTF_GetError());
+    return false;
+}
+
+bool styleNameSays(std::string style, std::initializer_list<const char*> words) {
+    std::transform(style.begin(), style.end(), style.begin(), [](unsigned char c) { return std::tolower(c); });
+    for (const char* word : words)
+        if (style.find(word) != std::string::npos) return true;
+    return false;
+}
+
+// The added face of `family` closest to the weight and slant asked for: weight counts first.
+FontLibrary::Face addedFace(const std::string& family, bool bold, bool italic) {
+    const auto& added = state().added;
+    const auto it = added.find(familyKey(family));
+    if (it == added.end()) return {};
+    const FontLibrary::Face* best = nullptr;
+    int bestScore = -1;
+    for (const auto& face : it->second) {
+        const int score = (face.bold == bold ? 2 : 0) + (face.italic == italic ? 1 : 0);
+        if (score > bestScore) {
+            best = &face;
+            bestScore = score;
+        }
+    }
+    return *best;
+}
+
+#if WUGO_FONTCONFIG
+bool isGenericFamily(const std::string& key) {
+    return key == "sans-serif" || key == "sans" || key == "serif" || key == "monospace" || key == "mono";
 }
 
 // The installed face of `family` closest to the weight and slant asked for; invalid when
@@ -99,6 +139,10 @@ FontLibrary::Face matchFamily(const std::string& family, bool bold, bool italic)
     FcPatternDestroy(match);
     return face;
 }
+#else
+// Built without fontconfig: only added fonts and files given by path.
+FontLibrary::Face matchFamily(const std::string&, bool, bool) { return {}; }
+#endif
 
 FontLibrary::Face lookUp(const std::string& family, bool bold, bool italic) {
     if (looksLikeFontFile(family)) {
@@ -106,6 +150,7 @@ FontLibrary::Face lookUp(const std::string& family, bool bold, bool italic) {
         if (std::filesystem::is_regular_file(family, ec)) return {family, 0, false, false};
         return {};
     }
+    if (FontLibrary::Face face = addedFace(family, bold, italic); face.valid()) return face;
     return matchFamily(family, bold, italic);
 }
 
@@ -127,6 +172,54 @@ FontLibrary::Face FontLibrary::find(const std::string& family, bool bold, bool i
     return face;
 }
 
+int FontLibrary::addFolder(const std::string& folder) {
+    std::error_code ec;
+    std::vector<std::filesystem::path> files;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec))
+        if (entry.is_regular_file(ec) && looksLikeFontFile(entry.path().filename().string())) files.push_back(entry.path());
+    // Directory order is the file system's; the faces of a family are tried in a fixed order.
+    std::sort(files.begin(), files.end());
+    if (files.empty() || !startRasteriser()) return 0;
+
+    State& s = state();
+    int count = 0;
+    for (const auto& path : files) {
+        const std::string file = path.string();
+        long faces = 1;
+        for (long index = 0; index < faces; ++index) {
+            TTF_Font* font = TTF_OpenFontIndex(file.c_str(), 16, index);
+            if (!font) {
+                engineLog("font: cannot read " + file + ": " + TTF_GetError());
+                break;
+            }
+            faces = TTF_FontFaces(font);
+            // The names belong to the open font.
+            const char* familyText = TTF_FontFaceFamilyName(font);
+            const char* styleText = TTF_FontFaceStyleName(font);
+            const std::string familyName = familyText ? familyText : "";
+            const std::string style = styleText ? styleText : "";
+            TTF_CloseFont(font);
+            Face face{file, static_cast<int>(index), styleNameSays(style, {"bold", "black", "heavy"}),
+                      styleNameSays(style, {"italic", "oblique"})};
+            if (familyName.empty()) {
+                engineLog("font: " + file + " names no family; not used");
+                continue;
+            }
+            auto& known = s.added[familyKey(familyName)];
+            const bool isNew = std::none_of(known.begin(), known.end(), [&](const Face& k) {
+                return k.file == face.file && k.index == face.index;
+            });
+            if (isNew) {
+                known.push_back(face);
+                ++count;
+            }
+        }
+    }
+    // Lookups made before may have gone to fontconfig or the default.
+    if (count) s.faces.clear();
+    return count;
+}
+
 TTF_Font* FontLibrary::open(const Face& face, int pixelSize, int style) {
     if (!face.valid() || pixelSize <= 0) return nullptr;
     State& s = state();
@@ -134,9 +227,7 @@ TTF_Font* FontLibrary::open(const Face& face, int pixelSize, int style) {
     if (auto it = s.fonts.find(key); it != s.fonts.end()) return it->second;
 
     TTF_Font* font = nullptr;
-    if (!TTF_WasInit() && TTF_Init() != 0) {
-        engineLog(std::string("font: cannot start the font rasteriser: ") + TTF_GetError());
-    } else {
+    if (startRasteriser()) {
         font = TTF_OpenFontIndex(face.file.c_str(), pixelSize, face.index);
         if (font) {
             TTF_SetFontStyle(font, style);
@@ -170,8 +261,11 @@ void FontLibrary::clear() {
 void FontLibrary::shutdown() {
     clear();
     State& s = state();
+    s.added.clear();
     if (TTF_WasInit()) TTF_Quit();
+#if WUGO_FONTCONFIG
     if (s.fontconfig == 1) FcFini();
+#endif
     s.fontconfig = -1;
 }
 

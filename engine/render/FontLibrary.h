@@ -6,9 +6,10 @@ typedef struct _TTF_Font TTF_Font;
 
 namespace engine {
 
-// Finds font files by family name (through fontconfig) and keeps the fonts it opened, so a text
-// field drawn again does not read the file again. Lookups are cached too: a missing family is
-// reported once, not on every redraw.
+// Finds font files by family name and keeps the fonts it opened, so a text field drawn again does
+// not read the file again. Fonts added from a folder (the package's own) come first; fontconfig,
+// where the build has it, finds the families they lack. Lookups are cached too: a missing family
+// is reported once, not on every redraw.
 class FontLibrary {
 public:
     // A face in a font file. `bold` and `italic` say what the face itself is; what was asked
@@ -28,6 +29,11 @@ public:
     // not installed either the result is invalid.
     static Face find(const std::string& family, bool bold, bool italic);
 
+    // Makes every font file (.ttf/.otf/.ttc) in `folder` the first choice for its family, read
+    // from the file's own names. Returns how many faces were added; a file that cannot be read
+    // is logged and skipped. Adding a folder again adds nothing new.
+    static int addFolder(const std::string& folder);
+
     // The face opened at `pixelSize` pixels per em with TTF_STYLE_* flags; null (and a log line)
     // when the file cannot be opened. The font stays owned by the library.
     static TTF_Font* open(const Face& face, int pixelSize, int style);
@@ -38,7 +44,8 @@ public:
 
     // Closes every open font and forgets the lookups (after installing fonts, or at shutdown).
     static void clear();
-    // Closes every font and stops the font libraries (at program end; they start again on use).
+    // Closes every font, forgets the added folders and stops the font libraries (at program end;
+    // they start again on use).
     static void shutdown();
 };
 

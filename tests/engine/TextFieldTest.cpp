@@ -5,10 +5,13 @@
 #include "engine/render/FontLibrary.h"
 #include "engine/render/Painter.h"
 #include "engine/render/TextRenderer.h"
+#include "support/Files.h"
 #include "support/LogCapture.h"
+#include "support/TempFolder.h"
 
 #include <SDL.h>
 #include <cmath>
+#include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -222,6 +225,82 @@ TEST(FontLibraryTest, WithoutAnyFontTextDrawsNothingButKeepsItsBox) {
     EXPECT_DOUBLE_EQ(field.height(), 30);
     EXPECT_EQ(field.hitTest({60, 15}), &field);
     EXPECT_TRUE(log.mentions("No Such Default Font"));
+}
+
+// The package's fonts: a cut-down copy of the installed family with the texts of
+// tests/fixtures/fonts/texts.json, as the build makes for the game.
+const std::string kAddedFonts = std::string(WUGO_TEST_ASSET_DIR) + "/fonts";
+
+// Forgets added folders when a test ends, so the next one sees the installed fonts.
+struct AddedFontsGuard {
+    ~AddedFontsGuard() { FontLibrary::shutdown(); }
+};
+
+TEST(FontLibraryTest, AddedFontsComeFirstAndDrawAsTheInstalledFamily) {
+    AddedFontsGuard guard;
+    FontLibrary::shutdown();
+    const std::string text = "乐乐的字体";
+    TextFormat bold = formatOfSize(20);
+    bold.bold = true;
+    TextField installedRegular(200, 40, text, formatOfSize(20)), installedBold(200, 40, text, bold);
+    drawHeadless(installedRegular);
+    drawHeadless(installedBold);
+    ASSERT_NE(pixelsOf(installedRegular), nullptr);
+    ASSERT_NE(pixelsOf(installedBold), nullptr);
+    ASSERT_EQ(FontLibrary::find("Noto Sans CJK SC", false, false).file.find(kAddedFonts), std::string::npos);
+
+    EXPECT_EQ(FontLibrary::addFolder(kAddedFonts), 2);
+    EXPECT_EQ(FontLibrary::addFolder(kAddedFonts), 0); // nothing twice
+    struct Case {
+        bool bold, italic;
+        const char* file;
+        bool faceBold;
+    };
+    const Case cases[] = {
+        {false, false, "NotoSansCJKsc-Regular.otf", false},
+        {true, false, "NotoSansCJKsc-Bold.otf", true},
+        {false, true, "NotoSansCJKsc-Regular.otf", false}, // slanted by the rasteriser
+        {true, true, "NotoSansCJKsc-Bold.otf", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const FontLibrary::Face face = FontLibrary::find("noto sans cjksc", c.bold, c.italic);
+        EXPECT_EQ(face.file, kAddedFonts + "/" + c.file);
+        EXPECT_EQ(face.bold, c.faceBold);
+        EXPECT_FALSE(face.italic);
+    }
+    // The same glyphs as the installed family's, pixel for pixel.
+    TextField addedRegular(200, 40, text, formatOfSize(20)), addedBold(200, 40, text, bold);
+    drawHeadless(addedRegular);
+    drawHeadless(addedBold);
+    ASSERT_NE(pixelsOf(addedRegular), nullptr);
+    ASSERT_NE(pixelsOf(addedBold), nullptr);
+    EXPECT_TRUE(samePixels(pixelsOf(addedRegular), pixelsOf(installedRegular)));
+    EXPECT_TRUE(samePixels(pixelsOf(addedBold), pixelsOf(installedBold)));
+    EXPECT_FALSE(samePixels(pixelsOf(addedRegular), pixelsOf(addedBold)));
+    // A family the folder lacks is still found among the installed fonts.
+    const FontLibrary::Face other = FontLibrary::find("sans-serif", false, false);
+    EXPECT_TRUE(other.valid());
+    EXPECT_EQ(other.file.find(kAddedFonts), std::string::npos);
+
+    FontLibrary::shutdown();
+    EXPECT_EQ(FontLibrary::find("Noto Sans CJK SC", false, false).file.find(kAddedFonts), std::string::npos);
+}
+
+TEST(FontLibraryTest, AddingAFolderSkipsWhatIsNotAFont) {
+    AddedFontsGuard guard;
+    FontLibrary::shutdown();
+    LogCapture log;
+    EXPECT_EQ(FontLibrary::addFolder("/no/such/folder"), 0);
+    TempFolder folder;
+    writeFile(folder.path() / "broken.otf", "not a font at all");
+    writeFile(folder.path() / "notes.txt", "not a font either");
+    std::filesystem::copy_file(kAddedFonts + "/NotoSansCJKsc-Regular.otf", folder.path() / "NotoSansCJKsc-Regular.otf");
+    EXPECT_EQ(FontLibrary::addFolder(folder.path().string()), 1);
+    EXPECT_TRUE(log.mentions("broken.otf"));
+    EXPECT_FALSE(log.mentions("notes.txt"));
+    EXPECT_EQ(FontLibrary::find("Noto Sans CJK SC", false, false).file,
+              (folder.path() / "NotoSansCJKsc-Regular.otf").string());
 }
 
 // ---- the field ----
