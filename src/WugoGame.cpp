@@ -32,7 +32,11 @@ void WugoGame::start(const Setup& setup) {
 
     // The package carries the font of every text the game shows.
     FontLibrary::addFolder(setup.assetFolder + "/fonts");
-    Game::begin(std::make_shared<AssetStore>(setup.assetFolder), setup.storeFolder);
+    auto assets = std::make_shared<AssetStore>(setup.assetFolder);
+    // Headless frames wait for each file in turn, so a script's output never depends on the
+    // loader's speed; a window takes what is ready within its frame budget.
+    assets->setPacing(app.headless() ? AssetStore::Pacing::OneFilePerFrame : AssetStore::Pacing::FrameBudget);
+    Game::begin(std::move(assets), setup.storeFolder);
     Game::init();
 
     // The root screen under the boot object; its onInit starts loading.

@@ -244,6 +244,9 @@ void Application::step() {
 
 bool Application::render(bool force) {
     if (!_running && !force) return false;
+    // Pictures loaded meanwhile go to the renderer a frame's budget at a time; headless there is
+    // nothing queued (pictures wait to be decoded until a screenshot draws them).
+    if (!_options.headless) RenderContext::uploadQueued(RenderContext::UploadBytesPerFrame);
     bool changed = force || _forceRedraw || DisplayObject::revision() != _drawnRevision;
     if (!changed) return false;
     _drawnRevision = DisplayObject::revision();

@@ -1,10 +1,13 @@
 #include "engine/assets/AssetStore.h"
 
 #include "engine/assets/FileBytes.h"
+#include "engine/audio/AudioSystem.h"
 #include "engine/audio/Sound.h"
 #include "engine/core/EngineLog.h"
+#include "engine/render/ImagePrefetch.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cctype>
 #include <filesystem>
 #include <nlohmann/json.hpp>
@@ -48,6 +51,22 @@ bool inBigImages(const std::string& path) {
 }
 } // namespace
 
+// What the job of one file made: which kind of file it was and its content, read and parsed
+// or decoded. Nothing here is installed or logged yet.
+struct AssetStore::Prepared {
+    enum class Kind { Missing, Description, Page, SymbolData, Xml, Json, Sound, Picture, Unknown };
+    Kind kind = Kind::Missing;
+    std::string path; // the resolved file
+    std::optional<std::string> bytes;
+    std::string error;
+    PreparedPicture picture;
+    SymbolLibrary::ParsedSymbols symbols;
+    std::shared_ptr<pugi::xml_document> xml;
+    pugi::xml_parse_result parsed;
+    std::shared_ptr<const nlohmann::json> json;
+    std::shared_ptr<Sound> sound;
+};
+
 AssetStore::AssetStore(std::string root, double textureScale)
     : _root(std::move(root)), _textureScale(textureScale > 0 ? textureScale : 2) {
     while (_root.size() > 1 && _root.back() == '/')
@@ -55,6 +74,15 @@ AssetStore::AssetStore(std::string root, double textureScale)
 }
 
 AssetStore::~AssetStore() {
+    // Jobs read only their own data, but a sound's reaches the audio system: none outlives us.
+    for (auto& load : _loads) {
+        for (auto& entry : load->entries) {
+            for (auto& j : entry.jobs) {
+                LoadWorker::shared().cancel(j.job);
+                LoadWorker::shared().finish(j.job);
+            }
+        }
+    }
     // Libraries held elsewhere must not look into a store that is gone.
     for (auto& lib : _libraries)
         lib->setStore(nullptr);
@@ -130,17 +158,124 @@ void AssetStore::loadQueue(Progress progress) {
 }
 
 void AssetStore::advance() {
-    if (_loads.empty()) return;
+    if (_pacing == Pacing::OneFilePerFrame) {
+        step(true);
+        return;
+    }
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double, std::milli>(SliceMs);
+    while (step(false) && std::chrono::steady_clock::now() < end) {
+    }
+}
+
+AssetStore::FileJob AssetStore::prepare(const Entry& e, const std::string& file) const {
+    auto prepared = std::make_shared<Prepared>();
+    Prepared& p = *prepared;
+    const std::string resolved = resolve(file);
+    p.path = full(resolved);
+    if (!isFile(p.path)) return {nullptr, prepared};
+    const std::string ext = extensionOf(resolved);
+    const bool own = e.isLibrary && (file == e.xmlFile || file == e.pageFile || file == e.dataFile);
+    using Kind = Prepared::Kind;
+    p.kind = own ? (file == e.xmlFile ? Kind::Description : file == e.pageFile ? Kind::Page : Kind::SymbolData)
+             : ext == ".xml"                                 ? Kind::Xml
+             : ext == ".json"                                ? Kind::Json
+             : ext == ".ogg" || ext == ".wav" || ext == ".mp3" ? Kind::Sound
+             : ext == ".png"                                 ? Kind::Picture
+                                                             : Kind::Unknown;
+    const bool deferred = RenderContext::deferredDecoding();
+    if (p.kind == Kind::Page || p.kind == Kind::Picture) {
+        // Asked for ahead (an intro card names its level's pictures): that decode serves.
+        if (!deferred) {
+            if (auto claimed = ImagePrefetch::claim(p.path); claimed.job) {
+                auto picture = claimed.picture;
+                return {LoadWorker::shared().submit([prepared, picture, job = claimed.job] {
+                            LoadWorker::shared().finish(job);
+                            prepared->picture = std::move(*picture);
+                        }),
+                        prepared};
+            }
+        }
+    }
+    // Sounds loaded before the audio system started get the headless backend, started here and
+    // not on the loader.
+    if (p.kind == Kind::Sound && !AudioSystem::started()) AudioSystem::start(true);
+    auto work = [prepared, deferred] {
+        Prepared& q = *prepared;
+        switch (q.kind) {
+        case Kind::Description:
+        case Kind::Json:
+            q.bytes = readFileBytes(q.path, q.error);
+            if (q.bytes && q.kind == Kind::Json) {
+                try {
+                    q.json = std::make_shared<const nlohmann::json>(nlohmann::json::parse(*q.bytes));
+                } catch (const nlohmann::json::exception& ex) {
+                    q.error = ex.what();
+                }
+            }
+            break;
+        case Kind::Xml:
+            q.bytes = readFileBytes(q.path, q.error);
+            if (q.bytes) {
+                q.xml = std::make_shared<pugi::xml_document>();
+                q.parsed = q.xml->load_buffer(q.bytes->data(), q.bytes->size());
+            }
+            break;
+        case Kind::SymbolData:
+            q.symbols = SymbolLibrary::readSymbolData(q.path);
+            break;
+        case Kind::Page:
+        case Kind::Picture:
+            q.picture = PreparedPicture::read(q.path, deferred);
+            break;
+        case Kind::Sound:
+            q.sound = Sound::read(q.path, q.error);
+            break;
+        case Kind::Missing:
+        case Kind::Unknown:
+            break;
+        }
+    };
+    return {LoadWorker::shared().submit(std::move(work)), prepared};
+}
+
+void AssetStore::prepareAhead(Load& load) {
+    std::size_t ahead = 0;
+    for (std::size_t i = load.current; i < load.entries.size() && ahead < Lookahead; ++i) {
+        Entry& e = load.entries[i];
+        e.jobs.resize(e.files.size());
+        for (std::size_t f = i == load.current ? e.done : 0; f < e.files.size() && ahead < Lookahead; ++f, ++ahead) {
+            if (!e.jobs[f].prepared) e.jobs[f] = prepare(e, e.files[f]);
+        }
+    }
+}
+
+bool AssetStore::step(bool wait) {
+    if (_loads.empty()) return false;
     Load& load = *_loads.back();
     const std::size_t n = load.entries.size();
+    prepareAhead(load);
     if (load.current < n) {
         Entry& e = load.entries[load.current];
         if (e.done < e.files.size()) {
+            FileJob& j = e.jobs[e.done];
+            if (!wait) {
+                // Without a thread the loader's work is done here, in the same slice.
+                if (j.job && !j.job->done()) LoadWorker::shared().runFor(SliceMs);
+                if (j.job && !j.job->done()) return false;
+                // A picture waits while a frame's worth of uploads is still to go.
+                const auto kind = j.prepared->kind;
+                if ((kind == Prepared::Kind::Page || kind == Prepared::Kind::Picture) &&
+                    RenderContext::queuedUploadBytes() >= RenderContext::UploadBytesPerFrame)
+                    return false;
+            }
+            LoadWorker::shared().finish(j.job);
+            auto prepared = std::move(j.prepared);
+            j = {};
             const std::string& file = e.files[e.done];
             if (e.isLibrary)
-                loadLibraryFile(e, file);
+                loadLibraryFile(e, file, *prepared);
             else
-                loadLooseFile(file);
+                loadLooseFile(file, *prepared);
             ++e.done;
         }
         // An entry with no files takes one step too, so every entry moves the bar.
@@ -155,39 +290,41 @@ void AssetStore::advance() {
         _loads.pop_back();
         if (progress) progress(1.0);
         dispatchEventWith(EventType::Complete);
-        return;
+        return false;
     }
     const Entry& e = load.entries[load.current];
     double own = e.files.empty() ? 0 : static_cast<double>(e.done) / static_cast<double>(e.files.size());
     const double ratio = (static_cast<double>(load.current) + own) / static_cast<double>(n);
     Progress progress = load.progress;
     if (progress) progress(ratio);
+    return true;
 }
 
-void AssetStore::loadLibraryFile(Entry& e, const std::string& file) {
+void AssetStore::loadLibraryFile(Entry& e, const std::string& file, Prepared& prepared) {
     if (!e.lib) {
         e.lib = SymbolLibrary::create(e.library, e.frameRate);
         e.atlas = std::make_shared<TextureAtlas>();
     }
-    const std::string path = full(resolve(file));
-    if (file != e.xmlFile && file != e.pageFile && file != e.dataFile) return loadLooseFile(file);
-    if (!isFile(path)) {
+    const std::string& path = prepared.path;
+    if (file != e.xmlFile && file != e.pageFile && file != e.dataFile) return loadLooseFile(file, prepared);
+    if (prepared.kind == Prepared::Kind::Missing) {
         engineLog("asset store: library " + e.library + ": missing file " + full(file));
         return;
     }
     if (file == e.xmlFile) {
-        std::string error;
-        if (auto xml = readFileBytes(path, error)) {
-            e.atlas->parseXml(*xml, path);
+        if (prepared.bytes) {
+            e.atlas->parseXml(*prepared.bytes, path);
             e.atlasPath = path;
         } else {
-            engineLog("asset store: cannot read " + path + ": " + error);
+            engineLog("asset store: cannot read " + path + ": " + prepared.error);
         }
     } else if (file == e.pageFile) {
-        // Texture::fromFile logs a page it cannot decode.
-        e.atlas->setPage(Texture::fromFile(path, e.atlas->scale()), path);
+        // A page that cannot be decoded is logged by the texture.
+        auto page = Texture::fromPrepared(std::move(prepared.picture), path, e.atlas->scale());
+        if (page && page->page()->holdsPixels()) RenderContext::queueUpload(page->page());
+        e.atlas->setPage(page, path);
     } else {
-        e.lib->loadSymbolData(path);
+        e.lib->useSymbolData(std::move(prepared.symbols), path);
     }
 }
 
@@ -228,45 +365,48 @@ void AssetStore::finishLibrary(Entry& e) {
     }
 }
 
-void AssetStore::loadLooseFile(const std::string& file) {
-    const std::string resolved = resolve(file);
-    const std::string path = full(resolved);
-    if (!isFile(path)) {
-        engineLog("asset store: missing file " + full(file));
-        return;
-    }
-    const std::string ext = extensionOf(resolved);
+void AssetStore::loadLooseFile(const std::string& file, Prepared& prepared) {
+    const std::string& path = prepared.path;
     const std::string name = bareName(file);
-    std::string error;
-    if (ext == ".xml") {
-        auto bytes = readFileBytes(path, error);
-        auto doc = std::make_shared<pugi::xml_document>();
-        pugi::xml_parse_result parsed;
-        if (bytes) parsed = doc->load_buffer(bytes->data(), bytes->size());
-        if (!bytes)
-            engineLog("asset store: cannot read " + path + ": " + error);
-        else if (!parsed)
-            engineLog("asset store: " + path + " is not valid XML (" + parsed.description() + ")");
+    using Kind = Prepared::Kind;
+    switch (prepared.kind) {
+    case Kind::Missing:
+        engineLog("asset store: missing file " + full(file));
+        break;
+    case Kind::Xml:
+        if (!prepared.bytes)
+            engineLog("asset store: cannot read " + path + ": " + prepared.error);
+        else if (!prepared.parsed)
+            engineLog("asset store: " + path + " is not valid XML (" + prepared.parsed.description() + ")");
         else
-            _xml[name] = std::move(doc);
-    } else if (ext == ".json") {
-        auto bytes = readFileBytes(path, error);
-        if (!bytes) {
-            engineLog("asset store: cannot read " + path + ": " + error);
-            return;
+            _xml[name] = std::move(prepared.xml);
+        break;
+    case Kind::Json:
+        if (!prepared.bytes)
+            engineLog("asset store: cannot read " + path + ": " + prepared.error);
+        else if (!prepared.json)
+            engineLog("asset store: " + path + " is not valid JSON (" + prepared.error + ")");
+        else
+            _json[name] = std::move(prepared.json);
+        break;
+    case Kind::Sound:
+        if (prepared.sound)
+            _sounds[name] = std::move(prepared.sound);
+        else
+            engineLog("Sound: cannot load " + path + ": " + prepared.error);
+        break;
+    case Kind::Picture:
+        if (auto t = Texture::fromPrepared(std::move(prepared.picture), path, _textureScale)) {
+            if (t->page()->holdsPixels()) RenderContext::queueUpload(t->page());
+            _textures[name] = std::move(t);
         }
-        try {
-            _json[name] = std::make_shared<const nlohmann::json>(nlohmann::json::parse(*bytes));
-        } catch (const nlohmann::json::exception& e) {
-            engineLog("asset store: " + path + " is not valid JSON (" + e.what() + ")");
-        }
-    } else if (ext == ".ogg" || ext == ".wav" || ext == ".mp3") {
-        // Sound::fromFile logs a sound it cannot decode.
-        if (auto s = Sound::fromFile(path)) _sounds[name] = std::move(s);
-    } else if (ext == ".png") {
-        if (auto t = Texture::fromFile(path, _textureScale)) _textures[name] = std::move(t);
-    } else {
+        break;
+    case Kind::Description:
+    case Kind::Page:
+    case Kind::SymbolData:
+    case Kind::Unknown:
         engineLog("asset store: " + path + " is of no kind the store loads, skipped");
+        break;
     }
 }
 

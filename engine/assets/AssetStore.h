@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/assets/SymbolLibrary.h"
+#include "engine/core/LoadWorker.h"
 #include "engine/display/EventDispatcher.h"
 #include "engine/render/Texture.h"
 
@@ -28,11 +29,15 @@ class Sound;
 // them form one entry, so a screen's loose files count as one step of its progress bar.
 //
 // Driving: loadQueue() only starts a load of what is queued; the owner calls advance() once per
-// frame, and each call loads one file (a library's atlas description, its page and its symbol
-// data are three files). A load's progress callback runs after every file of that load with
-// finished/n + (the running entry's files done / its files)/n for its n entries, and with
-// exactly 1.0 once, after its last file. A missing or unreadable file is logged with its path
-// and counts as done.
+// frame. Files are read, decoded and parsed by jobs on the loader (LoadWorker), a few files
+// ahead of the one being finished; the frame only takes their results in the order queued,
+// installs them, logs what was wrong and queues pictures for upload. How much a frame takes
+// is the pacing: one file a frame, waiting for its job (OneFilePerFrame: headless runs, whose
+// output must not depend on the loader's speed), or every file that is ready within a slice of
+// the frame, while no more than a frame's upload budget waits to be sent (FrameBudget: a
+// window). A load's progress callback runs after every file of that load with finished/n + (the
+// running entry's files done / its files)/n for its n entries, and with exactly 1.0 once, after
+// its last file. A missing or unreadable file is logged with its path and counts as done.
 //
 // Loads may overlap: a load started while others run goes first, and the older ones go on
 // when it is done. So what a player waits for now (a level behind its curtain) never waits
@@ -45,6 +50,11 @@ class Sound;
 class AssetStore : public EventDispatcher {
 public:
     using Progress = std::function<void(double ratio)>;
+    enum class Pacing { OneFilePerFrame, FrameBudget };
+    // The main thread's share of a frame that finishing files may take under FrameBudget.
+    static constexpr double SliceMs = 6;
+    // Jobs queued ahead of the file being finished.
+    static constexpr std::size_t Lookahead = 8;
 
     // `root`: the package folder. Loose pictures are taken at `textureScale` pixels per point.
     explicit AssetStore(std::string root, double textureScale = 2);
@@ -64,6 +74,8 @@ public:
     // when idle.
     void advance();
     bool isLoading() const { return !_loads.empty(); }
+    void setPacing(Pacing pacing) { _pacing = pacing; }
+    Pacing pacing() const { return _pacing; }
 
     // ---- files of the package ----
     // The path as written if it exists, else for "x.mp3" an existing "x.ogg" and for "x.atf"
@@ -92,11 +104,18 @@ public:
     void notifyTexturesRestored();
 
 private:
+    // What a job made of one file, for the frame that finishes it.
+    struct Prepared;
+    struct FileJob {
+        LoadJobPtr job;
+        std::shared_ptr<Prepared> prepared;
+    };
     struct Entry {
         bool isLibrary = false;
         std::string library;
         double frameRate = 60;
         std::vector<std::string> files; // in loading order
+        std::vector<FileJob> jobs;      // one per file, made a few files ahead
         std::size_t done = 0;
         // A library's own files among `files`, and its big images (decoded on first use).
         std::string xmlFile, pageFile, dataFile;
@@ -107,9 +126,15 @@ private:
         std::string atlasPath;
     };
 
+    struct Load;
     std::string full(const std::string& path) const { return _root + "/" + path; }
-    void loadLibraryFile(Entry& entry, const std::string& file);
-    void loadLooseFile(const std::string& file);
+    // One file of the newest load; false when it must wait (not ready, or nothing more this
+    // frame) or when the load ended.
+    bool step(bool wait);
+    void prepareAhead(Load& load);
+    FileJob prepare(const Entry& entry, const std::string& file) const;
+    void loadLibraryFile(Entry& entry, const std::string& file, Prepared& prepared);
+    void loadLooseFile(const std::string& file, Prepared& prepared);
     void finishLibrary(Entry& entry);
 
     std::string _root;
@@ -121,6 +146,7 @@ private:
         Progress progress;
     };
 
+    Pacing _pacing = Pacing::OneFilePerFrame;
     std::deque<Entry> _queue;
     bool _queueEndsWithLoose = false; // the last queued entry takes further loose files
     // Running loads, oldest first; the last one is loading.

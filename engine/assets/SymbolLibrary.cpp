@@ -60,38 +60,61 @@ std::shared_ptr<SymbolLibrary> SymbolLibrary::loadFolder(const std::string& root
     return lib;
 }
 
-bool SymbolLibrary::loadSymbolData(const std::string& path) {
-    std::string error;
-    auto bytes = readFileBytes(path, error);
+SymbolLibrary::ParsedSymbols SymbolLibrary::readSymbolData(const std::string& path) {
+    ParsedSymbols parsed;
+    auto bytes = readFileBytes(path, parsed.error);
     if (!bytes) {
-        engineLog("library " + _name + ": cannot read symbol data " + path + ": " + error + "; no symbols");
-        _data = noSymbols();
-        return false;
+        parsed.failure = ParsedSymbols::Failure::Read;
+        return parsed;
     }
-    return setSymbolData(*bytes, path);
+    return parseSymbolData(*bytes);
 }
 
-bool SymbolLibrary::setSymbolData(std::string_view compressed, const std::string& path) {
-    _data = noSymbols();
-    std::string error;
-    auto json = inflateZlib(compressed, kMaxInflatedSize, error);
+SymbolLibrary::ParsedSymbols SymbolLibrary::parseSymbolData(std::string_view compressed) {
+    ParsedSymbols parsed;
+    auto json = inflateZlib(compressed, kMaxInflatedSize, parsed.error);
     if (!json) {
-        engineLog("library " + _name + ": symbol data " + path + " is damaged (" + error + "); no symbols");
-        return false;
+        parsed.failure = ParsedSymbols::Failure::Damaged;
+        return parsed;
     }
-    std::vector<std::string> problems;
-    auto data = SymbolData::parse(*json, error, problems);
+    auto data = SymbolData::parse(*json, parsed.error, parsed.problems);
     if (!data) {
-        engineLog("library " + _name + ": symbol data " + path + " is not readable JSON (" + error +
+        parsed.failure = ParsedSymbols::Failure::NotJson;
+        return parsed;
+    }
+    parsed.data = std::make_shared<const SymbolData>(std::move(*data));
+    return parsed;
+}
+
+bool SymbolLibrary::loadSymbolData(const std::string& path) { return useSymbolData(readSymbolData(path), path); }
+
+bool SymbolLibrary::setSymbolData(std::string_view compressed, const std::string& path) {
+    return useSymbolData(parseSymbolData(compressed), path);
+}
+
+bool SymbolLibrary::useSymbolData(ParsedSymbols parsed, const std::string& path) {
+    _data = noSymbols();
+    switch (parsed.failure) {
+    case ParsedSymbols::Failure::Read:
+        engineLog("library " + _name + ": cannot read symbol data " + path + ": " + parsed.error + "; no symbols");
+        return false;
+    case ParsedSymbols::Failure::Damaged:
+        engineLog("library " + _name + ": symbol data " + path + " is damaged (" + parsed.error + "); no symbols");
+        return false;
+    case ParsedSymbols::Failure::NotJson:
+        engineLog("library " + _name + ": symbol data " + path + " is not readable JSON (" + parsed.error +
                   "); no symbols");
         return false;
+    case ParsedSymbols::Failure::None:
+        break;
     }
+    const auto& problems = parsed.problems;
     for (std::size_t i = 0; i < problems.size() && i < kLoggedProblems; ++i)
         engineLog("library " + _name + ": " + path + ": " + problems[i]);
     if (problems.size() > kLoggedProblems)
         engineLog("library " + _name + ": " + path + ": " +
                   std::to_string(problems.size() - kLoggedProblems) + " more problems");
-    _data = std::make_shared<const SymbolData>(std::move(*data));
+    _data = std::move(parsed.data);
     return problems.empty();
 }
 

@@ -51,6 +51,18 @@ public:
     bool loadSymbolData(const std::string& path);
     // The same from bytes in memory; `path` names them in log lines.
     bool setSymbolData(std::string_view compressed, const std::string& path);
+    // Both in two steps, so that a loader can read and parse off the main thread: the file read
+    // and parsed (touching nothing else), then taken by the library, which logs what was wrong.
+    struct ParsedSymbols {
+        enum class Failure { None, Read, Damaged, NotJson };
+        std::shared_ptr<const SymbolData> data; // set when failure is None
+        Failure failure = Failure::None;
+        std::string error;
+        std::vector<std::string> problems;
+    };
+    static ParsedSymbols readSymbolData(const std::string& path);
+    static ParsedSymbols parseSymbolData(std::string_view compressed);
+    bool useSymbolData(ParsedSymbols parsed, const std::string& path);
     const std::shared_ptr<const SymbolData>& symbolData() const { return _data; }
     // True when both the symbol data and the atlas page loaded: a library missing either draws
     // nothing, or nothing of its own.

@@ -10,9 +10,13 @@ namespace engine {
 
 std::shared_ptr<Sound> Sound::fromFile(const std::string& path) {
     std::string why;
-    auto sound = AudioSystem::backend().load(path, why);
+    auto sound = read(path, why);
     if (!sound) engineLog("Sound: cannot load " + path + ": " + why);
     return sound;
+}
+
+std::shared_ptr<Sound> Sound::read(const std::string& path, std::string& why) {
+    return AudioSystem::backend().load(path, why);
 }
 
 Sound::Sound(std::string name, std::int64_t frames, Mix_Chunk* chunk)

@@ -17,6 +17,9 @@ public:
     // Loads an OGG Vorbis or WAV file through the running audio system (started headless if it
     // was not started). Null, with the path logged, when the file is missing or unreadable.
     static std::shared_ptr<Sound> fromFile(const std::string& path);
+    // The same without logging, for a loader that reads off the main thread: null with `why`.
+    // The audio system must be started before.
+    static std::shared_ptr<Sound> read(const std::string& path, std::string& why);
 
     // Made by the backends: `frames` sample frames at AudioSystem::SampleRate, and the decoded
     // chunk the mixer plays (null when decoded without a device). Takes ownership of the chunk.

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <deque>
+#include <utility>
 
 namespace engine {
 
@@ -67,6 +69,38 @@ void RenderContext::uploadAll() {
     }
 }
 
+namespace {
+std::deque<std::weak_ptr<TexturePage>>& uploads() {
+    static std::deque<std::weak_ptr<TexturePage>> q;
+    return q;
+}
+} // namespace
+
+void RenderContext::queueUpload(const std::shared_ptr<TexturePage>& page) {
+    if (page && !page->isRenderTarget() && gRenderer) uploads().push_back(page);
+}
+
+std::size_t RenderContext::uploadQueued(std::size_t bytes) {
+    auto& q = uploads();
+    std::size_t sent = 0;
+    while (!q.empty() && sent < bytes) {
+        auto page = q.front().lock();
+        if (page) sent += page->uploadSome(bytes - sent);
+        // Gone, complete, or not uploadable now (it uploads when drawn).
+        if (!page || page->isUploaded() || !page->holdsPixels()) q.pop_front();
+    }
+    return sent;
+}
+
+std::size_t RenderContext::queuedUploadBytes() {
+    std::size_t bytes = 0;
+    for (auto& w : uploads()) {
+        if (auto page = w.lock(); page && page->holdsPixels() && !page->isUploaded())
+            bytes += static_cast<std::size_t>(page->width()) * static_cast<std::size_t>(page->height()) * 4;
+    }
+    return bytes;
+}
+
 void RenderContext::track(const std::shared_ptr<TexturePage>& page) {
     auto& p = pages();
     std::erase_if(p, [](const std::weak_ptr<TexturePage>& w) { return w.expired(); });
@@ -92,12 +126,6 @@ std::shared_ptr<TexturePage> TexturePage::fromSurface(SDL_Surface* surface) {
     page->_width = copy->w;
     page->_height = copy->h;
     RenderContext::track(page);
-    return page;
-}
-
-std::shared_ptr<TexturePage> TexturePage::fromFileSurface(SDL_Surface* surface, std::string path) {
-    auto page = fromSurface(surface);
-    if (page) page->_file = std::move(path);
     return page;
 }
 
@@ -134,15 +162,14 @@ std::shared_ptr<TexturePage> TexturePage::deferredFile(std::string path, int wid
 void TexturePage::decode() {
     _decoded = true;
     const std::string path = _file;
-    SDL_Surface* s = IMG_Load(path.c_str());
-    if (!s) {
-        engineLog("texture: cannot read " + path + ": " + IMG_GetError());
+    PreparedPicture read = PreparedPicture::read(path, false);
+    if (!read.pixels) {
+        engineLog("texture: cannot read " + path + ": " + read.error);
         _file.clear(); // logged once; the page stays empty
         return;
     }
-    _pixels = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
-    SDL_FreeSurface(s);
-    if (_pixels && (_pixels->w != _width || _pixels->h != _height)) {
+    _pixels = read.releasePixels();
+    if (_pixels->w != _width || _pixels->h != _height) {
         engineLog("texture: " + path + " changed size since it was loaded");
         SDL_FreeSurface(_pixels);
         _pixels = nullptr;
@@ -186,7 +213,7 @@ TexturePage::~TexturePage() {
 }
 
 SDL_Texture* TexturePage::texture() {
-    if (_texture || !gRenderer) return _texture;
+    if (!gRenderer || (_texture && (_target || _uploadedRows >= _height))) return _texture;
     if (_target) {
         _texture =
             SDL_CreateTexture(gRenderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, _width, _height);
@@ -200,18 +227,42 @@ SDL_Texture* TexturePage::texture() {
             SDL_RenderClear(gRenderer);
             SDL_SetRenderTarget(gRenderer, old);
         }
-    } else if (pixels()) {
-        _texture = SDL_CreateTextureFromSurface(gRenderer, _pixels);
-        // The file can give them again; the renderer has its own copy meanwhile.
-        if (_texture) dropFilePixels();
+        if (!_texture) {
+            engineLog(std::string("texture: cannot create: ") + SDL_GetError());
+            return nullptr;
+        }
+        SDL_SetTextureBlendMode(_texture, SDL_BLENDMODE_BLEND);
+        SDL_SetTextureScaleMode(_texture, SDL_ScaleModeLinear);
+        return _texture;
     }
+    // What is left of the pixels goes at once: the page is drawn now.
+    uploadSome(static_cast<std::size_t>(-1));
+    return _uploadedRows >= _height ? _texture : nullptr;
+}
+
+std::size_t TexturePage::uploadSome(std::size_t bytes) {
+    if (_target || !gRenderer || (_texture && _uploadedRows >= _height)) return 0;
+    SDL_Surface* px = pixels();
+    if (!px) return 0;
     if (!_texture) {
-        engineLog(std::string("texture: cannot create: ") + SDL_GetError());
-        return nullptr;
+        _texture = SDL_CreateTexture(gRenderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, _width, _height);
+        if (!_texture) {
+            engineLog(std::string("texture: cannot create: ") + SDL_GetError());
+            return 0;
+        }
+        SDL_SetTextureBlendMode(_texture, SDL_BLENDMODE_BLEND);
+        SDL_SetTextureScaleMode(_texture, SDL_ScaleModeLinear);
+        _uploadedRows = 0;
     }
-    SDL_SetTextureBlendMode(_texture, SDL_BLENDMODE_BLEND);
-    SDL_SetTextureScaleMode(_texture, SDL_ScaleModeLinear);
-    return _texture;
+    const std::size_t rowBytes = static_cast<std::size_t>(_width) * 4;
+    const int rows = static_cast<int>(std::clamp<std::size_t>(bytes / rowBytes, 1, static_cast<std::size_t>(_height - _uploadedRows)));
+    const SDL_Rect part{0, _uploadedRows, _width, rows};
+    SDL_UpdateTexture(_texture, &part, static_cast<const std::uint8_t*>(px->pixels) + static_cast<std::ptrdiff_t>(_uploadedRows) * px->pitch,
+                      px->pitch);
+    _uploadedRows += rows;
+    // The file can give them again; the renderer has its own copy meanwhile.
+    if (_uploadedRows >= _height) dropFilePixels();
+    return static_cast<std::size_t>(rows) * rowBytes;
 }
 
 SDL_Texture* TexturePage::silhouette() {
@@ -236,6 +287,7 @@ void TexturePage::dropDeviceTextures() {
     if (_texture) SDL_DestroyTexture(_texture);
     if (_silhouette) SDL_DestroyTexture(_silhouette);
     _texture = _silhouette = nullptr;
+    _uploadedRows = 0;
 }
 
 void TexturePage::replacePixels(SDL_Surface* surface) {
@@ -251,9 +303,11 @@ void TexturePage::replacePixels(SDL_Surface* surface) {
     _silhouette = nullptr;
     if (_texture && copy->w == _width && copy->h == _height) {
         SDL_UpdateTexture(_texture, nullptr, copy->pixels, copy->pitch);
+        _uploadedRows = _height;
     } else {
         if (_texture) SDL_DestroyTexture(_texture);
         _texture = nullptr;
+        _uploadedRows = 0;
         _width = copy->w;
         _height = copy->h;
     }
@@ -301,19 +355,57 @@ bool pngSize(const std::string& path, int& width, int& height) {
 }
 } // namespace
 
-std::shared_ptr<Texture> Texture::fromFile(const std::string& path, double scale) {
-    int w = 0, h = 0;
-    if (gDeferredDecoding && pngSize(path, w, h)) return fromPage(TexturePage::deferredFile(path, w, h), scale);
-    // Decoded ahead on the worker, in the page's own format: taken over as they are.
-    if (SDL_Surface* ready = ImagePrefetch::take(path)) return fromPage(TexturePage::adoptFileSurface(ready, path), scale);
+PreparedPicture& PreparedPicture::operator=(PreparedPicture&& other) noexcept {
+    if (this != &other) {
+        if (pixels) SDL_FreeSurface(pixels);
+        pixels = std::exchange(other.pixels, nullptr);
+        width = other.width;
+        height = other.height;
+        deferred = other.deferred;
+        error = std::move(other.error);
+    }
+    return *this;
+}
+
+PreparedPicture::~PreparedPicture() {
+    if (pixels) SDL_FreeSurface(pixels);
+}
+
+SDL_Surface* PreparedPicture::releasePixels() { return std::exchange(pixels, nullptr); }
+
+PreparedPicture PreparedPicture::read(const std::string& path, bool deferred) {
+    PreparedPicture p;
+    if (deferred && pngSize(path, p.width, p.height)) {
+        p.deferred = true;
+        return p;
+    }
     SDL_Surface* s = IMG_Load(path.c_str());
     if (!s) {
-        engineLog("texture: cannot read " + path + ": " + IMG_GetError());
+        p.error = IMG_GetError();
+        return p;
+    }
+    p.pixels = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
+    if (!p.pixels) p.error = SDL_GetError();
+    SDL_FreeSurface(s);
+    return p;
+}
+
+std::shared_ptr<Texture> Texture::fromPrepared(PreparedPicture prepared, const std::string& path, double scale) {
+    if (prepared.deferred) return fromPage(TexturePage::deferredFile(path, prepared.width, prepared.height), scale);
+    if (!prepared.pixels) {
+        engineLog("texture: cannot read " + path + ": " + prepared.error);
         return nullptr;
     }
-    auto t = fromPage(TexturePage::fromFileSurface(s, path), scale);
-    SDL_FreeSurface(s);
-    return t;
+    return fromPage(TexturePage::adoptFileSurface(prepared.releasePixels(), path), scale);
+}
+
+std::shared_ptr<Texture> Texture::fromFile(const std::string& path, double scale) {
+    // Decoded ahead on the worker, in the page's own format: taken over as they are.
+    if (!gDeferredDecoding) {
+        if (SDL_Surface* ready = ImagePrefetch::take(path))
+            return fromPage(TexturePage::adoptFileSurface(ready, path), scale);
+    }
+    return fromPrepared(PreparedPicture::read(path, gDeferredDecoding), path, scale);
 }
 
 std::shared_ptr<Texture> Texture::solid(int width, int height, std::uint32_t argb, double scale) {

@@ -2,6 +2,7 @@
 
 #include "engine/display/Geometry.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -25,9 +26,8 @@ public:
     static std::shared_ptr<TexturePage> renderTarget(int width, int height);
     // A PNG file of that size, decoded the first time its pixels or texture are needed.
     static std::shared_ptr<TexturePage> deferredFile(std::string path, int width, int height);
-    // The pixels of a PNG file, decoded already; they are dropped once uploaded.
-    static std::shared_ptr<TexturePage> fromFileSurface(SDL_Surface* surface, std::string path);
-    // The same for ARGB8888 pixels the page takes over (and frees) without a copy.
+    // The ARGB8888 pixels of a PNG file, decoded already, taken over (and freed) without a copy;
+    // they are dropped once uploaded.
     static std::shared_ptr<TexturePage> adoptFileSurface(SDL_Surface* argb, std::string path);
     ~TexturePage();
     TexturePage(const TexturePage&) = delete;
@@ -48,6 +48,11 @@ public:
 
     // The texture for the current renderer, uploaded on first use (and again after a reset).
     SDL_Texture* texture();
+    // Uploads up to `bytes` more of the pixels (whole rows, at least one); the bytes it sent.
+    // A page whose texture is complete sends nothing.
+    std::size_t uploadSome(std::size_t bytes);
+    // Whether the renderer holds the whole picture.
+    bool isUploaded() const { return _texture && _uploadedRows >= _height; }
     // The same shape in white, alpha kept, for additive brightness; null for render targets.
     SDL_Texture* silhouette();
     // Forgets the graphics-memory copies; the next use uploads them again.
@@ -69,8 +74,27 @@ private:
     SDL_Texture* _texture = nullptr;
     SDL_Texture* _silhouette = nullptr;
     int _width = 0, _height = 0;
+    int _uploadedRows = 0; // of a file's or pixels' texture, while it is sent in parts
     bool _target = false;
     int _generation = 0;
+};
+
+// A PNG file made ready off the main thread: decoded to ARGB8888 pixels or, where decoding waits
+// for the first use (headless), only its size read from the header. Owns its pixels.
+struct PreparedPicture {
+    PreparedPicture() = default;
+    PreparedPicture(PreparedPicture&& other) noexcept { *this = std::move(other); }
+    PreparedPicture& operator=(PreparedPicture&& other) noexcept;
+    ~PreparedPicture();
+    // Reads the file; touches nothing else, so it may run on the loader's thread.
+    static PreparedPicture read(const std::string& path, bool deferred);
+    // The pixels, handed over to the caller.
+    SDL_Surface* releasePixels();
+
+    SDL_Surface* pixels = nullptr;
+    int width = 0, height = 0; // a deferred picture's size
+    bool deferred = false;
+    std::string error; // why it cannot be read, when neither of the above
 };
 
 // A rectangular region of a page, measured in points (design units). `scale` is pixels per
@@ -82,6 +106,9 @@ public:
     static std::shared_ptr<Texture> fromSurface(SDL_Surface* surface, double scale = 1);
     // A PNG file; null (and a log line) when it cannot be read.
     static std::shared_ptr<Texture> fromFile(const std::string& path, double scale = 1);
+    // The same from a file read already (PreparedPicture::read); logs on the calling thread.
+    static std::shared_ptr<Texture> fromPrepared(PreparedPicture prepared, const std::string& path,
+                                                 double scale = 1);
     // A solid-colour texture, handy for tests and placeholders.
     static std::shared_ptr<Texture> solid(int width, int height, std::uint32_t argb, double scale = 1);
     // A sub-region of `parent`, in the parent's points. `frame` (optional) is the untrimmed
@@ -130,6 +157,9 @@ using TexturePtr = std::shared_ptr<Texture>;
 // The renderer every texture uploads to. Set once by the application (or a test).
 class RenderContext {
 public:
+    // What one frame may send to the renderer of queued pages: a 2048 × 2048 page takes four
+    // frames, a few milliseconds each.
+    static constexpr std::size_t UploadBytesPerFrame = 4u << 20;
     static SDL_Renderer* renderer();
     static void setRenderer(SDL_Renderer* r);
     // Whether the renderer does the custom blend equations (GPU renderers do, the software one not).
@@ -138,6 +168,13 @@ public:
     static void deviceReset();
     // Uploads every page that has no device texture (after a reset).
     static void uploadAll();
+    // Pages waiting to be sent to the renderer a part at a time (uploadQueued), so that no frame
+    // sends more than a budget. Pages drawn before their turn upload at once.
+    static void queueUpload(const std::shared_ptr<TexturePage>& page);
+    // Sends queued pages, oldest first, until `bytes` have gone; the bytes sent.
+    static std::size_t uploadQueued(std::size_t bytes);
+    // The size of the queued pages not complete yet, in bytes.
+    static std::size_t queuedUploadBytes();
     static void track(const std::shared_ptr<TexturePage>& page);
     static std::size_t livePages();
     // When on, PNG files are decoded when first drawn rather than when loaded (headless runs,

@@ -29,13 +29,16 @@ extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so
 
 namespace {
 
-// Handles the window's events and runs one frame, as the desktop loop does.
+// Handles the window's events and runs one frame, as the desktop loop does. A window's loading
+// takes what its worker has ready, so it goes by the clock: a frame here lasts at least a
+// millisecond, and a bound in frames is a bound in time.
 void frame(Application& app) {
     SDL_Event e;
     while (SDL_PollEvent(&e))
         app.handleEvent(e);
     app.step();
     app.render();
+    SDL_Delay(1);
 }
 
 bool runUntil(Application& app, const std::function<bool()>& done, int maxFrames) {

@@ -1,0 +1,109 @@
+#include "engine/core/LoadWorker.h"
+
+#include <SDL.h>
+#include <algorithm>
+#include <chrono>
+
+namespace engine {
+
+LoadWorker::LoadWorker(bool thread) : _threaded(thread && threadsAvailable()) {}
+
+LoadWorker::~LoadWorker() {
+    {
+        std::lock_guard lock(_mutex);
+        _stop = true;
+    }
+    _wake.notify_all();
+    if (_thread.joinable()) _thread.join();
+    // Jobs nobody ran hold only their own data; they go with the queue.
+}
+
+LoadWorker& LoadWorker::shared() {
+    static LoadWorker worker(true);
+    return worker;
+}
+
+LoadJobPtr LoadWorker::submit(std::function<void()> work) {
+    auto job = std::make_shared<LoadJob>(std::move(work));
+    std::lock_guard lock(_mutex);
+    _queue.push_back(job);
+#if WUGO_LOADER_THREAD
+    if (_threaded && !_thread.joinable()) _thread = std::thread([this] { run(); });
+#endif
+    _wake.notify_one();
+    return job;
+}
+
+void LoadWorker::finish(const LoadJobPtr& job) {
+    if (!job) return;
+    std::unique_lock lock(_mutex);
+    if (job->_state == LoadJob::State::Queued) {
+        job->_state = LoadJob::State::Running;
+        std::erase(_queue, job);
+        runTaken(job, lock);
+        return;
+    }
+    // Done already, or the thread has it in hand.
+    _finished.wait(lock, [&] { return job->_state == LoadJob::State::Done; });
+}
+
+void LoadWorker::runTaken(const LoadJobPtr& job, std::unique_lock<std::mutex>& lock) {
+    lock.unlock();
+    try {
+        job->_work();
+    } catch (...) {
+        // A job reports its failures in its result; one that throws still ends.
+    }
+    job->_work = nullptr;
+    lock.lock();
+    job->_state = LoadJob::State::Done;
+    _finished.notify_all();
+}
+
+void LoadWorker::cancel(const LoadJobPtr& job) {
+    if (!job) return;
+    std::lock_guard lock(_mutex);
+    if (job->_state != LoadJob::State::Queued) return;
+    std::erase(_queue, job);
+    job->_work = nullptr;
+    job->_state = LoadJob::State::Done;
+    _finished.notify_all();
+}
+
+void LoadWorker::runFor(double ms) {
+    if (_threaded) return;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double, std::milli>(ms);
+    do {
+        LoadJobPtr next;
+        {
+            std::lock_guard lock(_mutex);
+            if (_queue.empty()) return;
+            next = _queue.front();
+        }
+        finish(next);
+    } while (std::chrono::steady_clock::now() < end);
+}
+
+std::size_t LoadWorker::queued() const {
+    std::lock_guard lock(_mutex);
+    return _queue.size();
+}
+
+void LoadWorker::run() {
+    std::unique_lock lock(_mutex);
+    while (!_stop) {
+        if (_queue.empty()) {
+            _wake.wait(lock);
+            continue;
+        }
+        LoadJobPtr job = std::move(_queue.front());
+        _queue.pop_front();
+        job->_state = LoadJob::State::Running;
+        runTaken(job, lock);
+    }
+    // SDL keeps its error message per thread; only its own threads free that on exit.
+    lock.unlock();
+    SDL_TLSCleanup();
+}
+
+} // namespace engine

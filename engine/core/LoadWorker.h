@@ -1,0 +1,85 @@
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace engine {
+
+// One piece of loading work that touches nothing but its own data: reading a file, decoding a
+// picture or a sound, parsing a document. It never logs and never reaches game state; the main
+// thread takes its result once it is done and does the rest (installing, logging, uploading).
+class LoadJob {
+public:
+    explicit LoadJob(std::function<void()> work) : _work(std::move(work)) {}
+    LoadJob(const LoadJob&) = delete;
+    LoadJob& operator=(const LoadJob&) = delete;
+
+    bool done() const { return _state.load() == State::Done; }
+
+private:
+    friend class LoadWorker;
+    enum class State { Queued, Running, Done };
+    std::function<void()> _work;
+    std::atomic<State> _state{State::Queued}; // changed under the worker's mutex
+};
+
+using LoadJobPtr = std::shared_ptr<LoadJob>;
+
+// Runs load jobs in the order they were submitted. With a thread (the build option
+// WUGO_LOADER_THREAD, on by default) a worker thread runs them while the frames go on; without
+// one (browsers without cross-origin isolation have no threads) the main thread runs them in
+// slices between frames (runFor). The jobs are the same either way.
+class LoadWorker {
+public:
+    explicit LoadWorker(bool thread);
+    ~LoadWorker();
+    LoadWorker(const LoadWorker&) = delete;
+    LoadWorker& operator=(const LoadWorker&) = delete;
+
+    // The worker every loader of the program shares: threaded as the build says.
+    static LoadWorker& shared();
+    // Whether this build can run loads on a thread at all.
+    static constexpr bool threadsAvailable();
+
+    bool threaded() const { return _threaded; }
+    LoadJobPtr submit(std::function<void()> work);
+    // The job's result is there when this returns: it runs here if nobody has started it yet,
+    // or this waits for the thread that has.
+    void finish(const LoadJobPtr& job);
+    // Drops a job nobody has started (it then counts as done with an empty result); one that
+    // runs already is left to end.
+    void cancel(const LoadJobPtr& job);
+    // Without a thread: runs queued jobs here, oldest first, until `ms` milliseconds have
+    // passed (at least one job when any is queued). With a thread it does nothing.
+    void runFor(double ms);
+    // Jobs not started yet.
+    std::size_t queued() const;
+
+private:
+    void run();
+    // Runs a job taken off the queue (its state is Running) and marks it done.
+    void runTaken(const LoadJobPtr& job, std::unique_lock<std::mutex>& lock);
+
+    const bool _threaded;
+    mutable std::mutex _mutex;
+    std::condition_variable _wake, _finished;
+    std::deque<LoadJobPtr> _queue;
+    bool _stop = false;
+    std::thread _thread;
+};
+
+constexpr bool LoadWorker::threadsAvailable() {
+#if WUGO_LOADER_THREAD
+    return true;
+#else
+    return false;
+#endif
+}
+
+} // namespace engine
