@@ -111,23 +111,42 @@ struct WindowLoop {
     Application& app;
     std::uint64_t last = SDL_GetPerformanceCounter();
     double acc = 0;
-    double longestMs = 0;
+    // The longest pass and what it was made of: window events, logical steps (loading, scene
+    // building), drawing (uploads included) and presenting.
+    struct Pass {
+        double ms = 0, events = 0, steps = 0, draw = 0;
+        int stepCount = 0;
+    } longest;
+    int passes = 0;
     void pass() {
         const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
+        auto since = [&](std::uint64_t t) { return static_cast<double>(SDL_GetPerformanceCounter() - t) / freq * 1000; };
         const std::uint64_t start = SDL_GetPerformanceCounter();
+        Pass p;
         SDL_Event e;
         while (SDL_PollEvent(&e))
             app.handleEvent(e);
+        p.events = since(start);
         acc += std::min(0.25, static_cast<double>(start - last) / freq);
         last = start;
+        const std::uint64_t steps = SDL_GetPerformanceCounter();
         while (acc >= Application::FrameSeconds) {
             app.step();
+            ++p.stepCount;
             acc -= Application::FrameSeconds;
         }
+        p.steps = since(steps);
+        const std::uint64_t draw = SDL_GetPerformanceCounter();
         app.render();
-        const double spent = static_cast<double>(SDL_GetPerformanceCounter() - start) / freq;
-        longestMs = std::max(longestMs, spent * 1000);
-        if (spent < Application::FrameSeconds) SDL_Delay(static_cast<Uint32>((Application::FrameSeconds - spent) * 1000));
+        p.draw = since(draw);
+        p.ms = since(start);
+        ++passes;
+        if (p.ms > longest.ms) longest = p;
+        if (p.ms < Application::FrameSeconds * 1000) SDL_Delay(static_cast<Uint32>(Application::FrameSeconds * 1000 - p.ms));
+    }
+    void printLongest(const char* what) const {
+        std::printf("  %-50s %7.1f ms (events %.1f, %d steps %.1f, drawing and presenting %.1f)\n", what, longest.ms,
+                    longest.events, longest.stepCount, longest.steps, longest.draw);
     }
     // Passes until `done`; false after `seconds`.
     bool until(const std::function<bool()>& done, double seconds) {
@@ -149,26 +168,31 @@ int windowBench(const std::string& level, BenchClock::time_point programStart) {
         AppOptions options;
         Application app(options);
         WugoGame::boot(app, {WUGO_DEFAULT_ASSET_DIR, data.string()});
+        const double windowMs = micros(BenchClock::now() - programStart) / 1000;
         WindowLoop loop{app};
-        const bool started = loop.until(
-            [] {
-                auto root = Game::root();
-                return root && root->numChildren() && root->getChildAt(0)->className() == "GameStart";
-            },
-            20);
+        const bool loaded = loop.until([] { return WugoGame::instance() && WugoGame::instance()->isReady(); }, 20);
+        const double loadedMs = micros(BenchClock::now() - programStart) / 1000;
+        // The start screen is seen once the boot picture above it has gone.
+        const bool started =
+            loaded && loop.until([] { return WugoGame::instance() && !WugoGame::instance()->isOnStage(); }, 20);
         loop.pass(); // the first picture with the start screen
         const double toStart = micros(BenchClock::now() - programStart) / 1000;
         if (!started) std::printf("  the start screen did not come within 20 s\n");
         std::printf("%s in a window\n", level.c_str());
-        std::printf("  program start to the start screen's first picture: %7.1f ms\n", toStart);
-        std::printf("  longest frame until then:                         %7.1f ms\n", loop.longestMs);
+        std::printf("  program start to the window and its renderer:      %7.1f ms\n", windowMs);
+        std::printf("  program start to the common assets loaded:         %7.1f ms\n", loadedMs);
+        std::printf("  program start to the start screen's first picture: %7.1f ms (%d frames)\n", toStart,
+                    loop.passes);
+        loop.printLongest("longest frame until then:");
         loop.until(curtainIdle, 5);
         Game::startClass(screenNamed("GameReady"), ScreenArgs{std::any(level)});
         loop.until([] { return Game::getDisplayObjectFormClass<GameReady>() && curtainIdle(); }, 10);
-        loop.longestMs = 0;
+        loop.longest = {};
+        loop.passes = 0;
         Game::startGame(GameReady::levelTag);
         loop.until([] { return Game::currentLevel() && Game::currentLevel()->gameTimeMath > 0; }, 20);
-        std::printf("  longest frame from the intro's start to the level: %7.1f ms\n", loop.longestMs);
+        loop.printLongest("longest frame from the intro's start to the level:");
+        std::printf("  frames from the intro's start to the level:         %4d\n", loop.passes);
         loop.until([] { return false; }, 1);
     }
     rusage usage{};

@@ -5,6 +5,7 @@
 #include "engine/assets/AssetStore.h"
 #include "engine/display/Stage.h"
 #include "engine/render/FontLibrary.h"
+#include "engine/render/Texture.h"
 #include "game/Game.h"
 #include "game/GameMain.h"
 #include "game/utils/LoadingPicture.h"
@@ -65,8 +66,17 @@ void WugoGame::start(const Setup& setup) {
 
 void WugoGame::onLoaded() {
     _ready = true;
-    // The loading picture goes; the boot object keeps handling activation.
-    removeFromParent();
+    // The loading picture goes once the start screen's pictures have reached the renderer (at
+    // once headless); the boot object keeps handling activation.
+    if (!RenderContext::picturesPending()) {
+        removeFromParent();
+        return;
+    }
+    _waitForPictures = addEventListener(EventType::EnterFrame, [this](Event&) {
+        if (RenderContext::picturesPending()) return;
+        removeEventListener(_waitForPictures);
+        removeFromParent();
+    });
 }
 
 void WugoGame::setActive(bool active) {

@@ -57,6 +57,7 @@ private:
 
     static inline std::shared_ptr<WugoGame> _instance;
     bool _ready = false;
+    ListenerId _waitForPictures = 0;
 };
 
 } // namespace wugo

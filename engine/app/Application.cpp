@@ -40,6 +40,7 @@ Application::Application(const AppOptions& options) : _options(options) {
     RenderContext::setRenderer(_renderer);
     // Headless frames draw pixels only for screenshots: pictures wait to be decoded until then.
     RenderContext::setDeferredDecoding(_options.headless);
+    RenderContext::setHoldBack(false);
     _painter = std::make_unique<Painter>(_renderer);
     _viewport.canvasWidth = Viewport::canvasWidthFor(_screenW, _screenH);
     _stage = Stage::create(_viewport.canvasWidth, Viewport::CanvasHeight);
@@ -246,7 +247,7 @@ bool Application::render(bool force) {
     if (!_running && !force) return false;
     // Pictures loaded meanwhile go to the renderer a frame's budget at a time; headless there is
     // nothing queued (pictures wait to be decoded until a screenshot draws them).
-    if (!_options.headless) RenderContext::uploadQueued(RenderContext::UploadBytesPerFrame);
+    if (!_options.headless) RenderContext::pumpPictures();
     bool changed = force || _forceRedraw || DisplayObject::revision() != _drawnRevision;
     if (!changed) return false;
     _drawnRevision = DisplayObject::revision();

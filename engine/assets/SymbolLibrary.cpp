@@ -161,7 +161,8 @@ TexturePtr SymbolLibrary::textureFor(std::string_view name) {
     if (path == _bigImagePaths.end()) return nullptr;
     // Decoded on first use and kept, failures too (the loader logged the path).
     double scale = _atlas && !_atlas->empty() ? _atlas->scale() : kPackageScale;
-    TexturePtr t = Texture::fromFile(path->second, scale);
+    // The loader decodes it while the frames go on; a screen is revealed once it is there.
+    TexturePtr t = Texture::fromFileInBackground(path->second, scale);
     _bigImages.emplace(std::string(name), t);
     return t;
 }

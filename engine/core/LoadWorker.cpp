@@ -6,7 +6,8 @@
 
 namespace engine {
 
-LoadWorker::LoadWorker(bool thread) : _threaded(thread && threadsAvailable()) {}
+LoadWorker::LoadWorker(int threads)
+    : _threaded(threads > 0 && threadsAvailable()), _threadCount(_threaded ? threads : 0) {}
 
 LoadWorker::~LoadWorker() {
     {
@@ -14,12 +15,13 @@ LoadWorker::~LoadWorker() {
         _stop = true;
     }
     _wake.notify_all();
-    if (_thread.joinable()) _thread.join();
+    for (auto& t : _threads)
+        t.join();
     // Jobs nobody ran hold only their own data; they go with the queue.
 }
 
 LoadWorker& LoadWorker::shared() {
-    static LoadWorker worker(true);
+    static LoadWorker worker(SharedThreads);
     return worker;
 }
 
@@ -28,7 +30,8 @@ LoadJobPtr LoadWorker::submit(std::function<void()> work) {
     std::lock_guard lock(_mutex);
     _queue.push_back(job);
 #if WUGO_LOADER_THREAD
-    if (_threaded && !_thread.joinable()) _thread = std::thread([this] { run(); });
+    while (static_cast<int>(_threads.size()) < _threadCount)
+        _threads.emplace_back([this] { run(); });
 #endif
     _wake.notify_one();
     return job;

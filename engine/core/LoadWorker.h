@@ -31,18 +31,23 @@ private:
 
 using LoadJobPtr = std::shared_ptr<LoadJob>;
 
-// Runs load jobs in the order they were submitted. With a thread (the build option
-// WUGO_LOADER_THREAD, on by default) a worker thread runs them while the frames go on; without
-// one (browsers without cross-origin isolation have no threads) the main thread runs them in
-// slices between frames (runFor). The jobs are the same either way.
+// Runs load jobs, starting them in the order they were submitted. With threads (the build option
+// WUGO_LOADER_THREAD, on by default) worker threads run them while the frames go on; without
+// (browsers without cross-origin isolation have no threads) the main thread runs them in slices
+// between frames (runFor). The jobs are the same either way, and whoever takes their results
+// takes them in its own fixed order.
 class LoadWorker {
 public:
-    explicit LoadWorker(bool thread);
+    // Threads of the shared worker: a screen's pictures decode two at a time.
+    static constexpr int SharedThreads = 2;
+
+    // `threads` 0: the main thread runs the jobs (runFor), as in a build without threads.
+    explicit LoadWorker(int threads);
     ~LoadWorker();
     LoadWorker(const LoadWorker&) = delete;
     LoadWorker& operator=(const LoadWorker&) = delete;
 
-    // The worker every loader of the program shares: threaded as the build says.
+    // The worker every loader of the program shares: with threads where the build has them.
     static LoadWorker& shared();
     // Whether this build can run loads on a thread at all.
     static constexpr bool threadsAvailable();
@@ -71,7 +76,8 @@ private:
     std::condition_variable _wake, _finished;
     std::deque<LoadJobPtr> _queue;
     bool _stop = false;
-    std::thread _thread;
+    const int _threadCount;
+    std::vector<std::thread> _threads;
 };
 
 constexpr bool LoadWorker::threadsAvailable() {

@@ -88,7 +88,7 @@ SDL_Color Painter::stateColor(std::uint32_t rgb, float brightness) const {
 void Painter::drawPlainImage(const Image& image) {
     const Texture* texture = image.texture().get();
     TexturePage* page = texture ? texture->page().get() : nullptr;
-    if (!page) return;
+    if (!page || page->heldBack()) return;
     // The image's transform, then the state's, in double (a deep tree keeps its precision); the
     // corners in float, as the vertices take them.
     const Matrix& l = image.transformationMatrix();
@@ -172,7 +172,7 @@ void Painter::drawTexture(const Texture& t, const Rectangle& src, const Rectangl
 
 void Painter::addTextureQuads(TexturePage* page, const Rectangle& dest, const float uv[4],
                               std::uint32_t rgb) {
-    if (dest.width == 0 || dest.height == 0) return;
+    if (dest.width == 0 || dest.height == 0 || page->heldBack()) return;
     // One corner and the two edges leaving it: the others follow by adding.
     const Matrix& m = _state.matrix;
     Point c[4];

@@ -1,6 +1,7 @@
 #include "engine/render/Texture.h"
 
 #include "engine/core/EngineLog.h"
+#include "engine/core/LoadWorker.h"
 #include "engine/render/ImagePrefetch.h"
 
 #include <SDL.h>
@@ -69,7 +70,21 @@ void RenderContext::uploadAll() {
     }
 }
 
+struct TexturePage::Arrival {
+    LoadJobPtr job;
+    std::shared_ptr<PreparedPicture> picture;
+};
+
 namespace {
+bool gHoldBack = false;
+// Milliseconds of a frame the main thread gives the loader's jobs when it has no thread.
+constexpr double kPictureSliceMs = 6;
+
+std::vector<std::weak_ptr<TexturePage>>& arrivals() {
+    static std::vector<std::weak_ptr<TexturePage>> a;
+    return a;
+}
+
 std::deque<std::weak_ptr<TexturePage>>& uploads() {
     static std::deque<std::weak_ptr<TexturePage>> q;
     return q;
@@ -77,7 +92,9 @@ std::deque<std::weak_ptr<TexturePage>>& uploads() {
 } // namespace
 
 void RenderContext::queueUpload(const std::shared_ptr<TexturePage>& page) {
-    if (page && !page->isRenderTarget() && gRenderer) uploads().push_back(page);
+    if (!page || page->isRenderTarget() || !gRenderer) return;
+    page->setUploadQueued(true);
+    uploads().push_back(page);
 }
 
 std::size_t RenderContext::uploadQueued(std::size_t bytes) {
@@ -87,7 +104,10 @@ std::size_t RenderContext::uploadQueued(std::size_t bytes) {
         auto page = q.front().lock();
         if (page) sent += page->uploadSome(bytes - sent);
         // Gone, complete, or not uploadable now (it uploads when drawn).
-        if (!page || page->isUploaded() || !page->holdsPixels()) q.pop_front();
+        if (!page || page->isUploaded() || !page->holdsPixels()) {
+            if (page) page->setUploadQueued(false);
+            q.pop_front();
+        }
     }
     return sent;
 }
@@ -100,6 +120,29 @@ std::size_t RenderContext::queuedUploadBytes() {
     }
     return bytes;
 }
+
+std::size_t RenderContext::arrivingPages() {
+    auto& a = arrivals();
+    std::erase_if(a, [](const std::weak_ptr<TexturePage>& w) {
+        auto p = w.lock();
+        return !p || !p->isArriving();
+    });
+    return a.size();
+}
+
+void RenderContext::pumpPictures() {
+    auto& a = arrivals();
+    if (!a.empty() && !LoadWorker::shared().threaded()) LoadWorker::shared().runFor(kPictureSliceMs);
+    // In the order asked for, so uploads follow the order the screen made its pictures.
+    for (auto& w : a) {
+        if (auto page = w.lock(); page && page->collectArrival()) queueUpload(page);
+    }
+    arrivingPages();
+    uploadQueued(UploadBytesPerFrame);
+}
+
+void RenderContext::setHoldBack(bool on) { gHoldBack = on; }
+bool RenderContext::holdBack() { return gHoldBack; }
 
 void RenderContext::track(const std::shared_ptr<TexturePage>& page) {
     auto& p = pages();
@@ -162,7 +205,14 @@ std::shared_ptr<TexturePage> TexturePage::deferredFile(std::string path, int wid
 void TexturePage::decode() {
     _decoded = true;
     const std::string path = _file;
-    PreparedPicture read = PreparedPicture::read(path, false);
+    PreparedPicture read;
+    if (auto arrival = std::move(_arrival)) {
+        // The loader's, waited for if it is still at it.
+        LoadWorker::shared().finish(arrival->job);
+        read = std::move(*arrival->picture);
+    } else {
+        read = PreparedPicture::read(path, false);
+    }
     if (!read.pixels) {
         engineLog("texture: cannot read " + path + ": " + read.error);
         _file.clear(); // logged once; the page stays empty
@@ -175,6 +225,16 @@ void TexturePage::decode() {
         _pixels = nullptr;
         _file.clear();
     }
+}
+
+bool TexturePage::heldBack() const {
+    return gHoldBack && (_arrival || (_uploadQueued && _uploadedRows < _height));
+}
+
+bool TexturePage::collectArrival() {
+    if (!_arrival || !_arrival->job->done()) return false;
+    decode();
+    return _pixels != nullptr;
 }
 
 SDL_Surface* TexturePage::pixels() {
@@ -208,6 +268,8 @@ int TexturePage::alphaAt(int x, int y) {
 }
 
 TexturePage::~TexturePage() {
+    // A picture nobody will see need not be decoded.
+    if (_arrival) LoadWorker::shared().cancel(_arrival->job);
     dropDeviceTextures();
     if (_pixels) SDL_FreeSurface(_pixels);
 }
@@ -397,6 +459,25 @@ std::shared_ptr<Texture> Texture::fromPrepared(PreparedPicture prepared, const s
         return nullptr;
     }
     return fromPage(TexturePage::adoptFileSurface(prepared.releasePixels(), path), scale);
+}
+
+std::shared_ptr<Texture> Texture::fromFileInBackground(const std::string& path, double scale) {
+    int w = 0, h = 0;
+    if (gDeferredDecoding || !pngSize(path, w, h)) return fromFile(path, scale);
+    auto page = TexturePage::deferredFile(path, w, h);
+    auto arrival = std::make_shared<TexturePage::Arrival>();
+    if (auto claimed = ImagePrefetch::claim(path); claimed.job) {
+        // Asked for ahead: that decode serves.
+        arrival->job = std::move(claimed.job);
+        arrival->picture = std::move(claimed.picture);
+    } else {
+        auto picture = std::make_shared<PreparedPicture>();
+        arrival->job = LoadWorker::shared().submit([picture, path] { *picture = PreparedPicture::read(path, false); });
+        arrival->picture = std::move(picture);
+    }
+    page->_arrival = std::move(arrival);
+    arrivals().push_back(page);
+    return fromPage(std::move(page), scale);
 }
 
 std::shared_ptr<Texture> Texture::fromFile(const std::string& path, double scale) {

@@ -41,6 +41,12 @@ public:
     SDL_Surface* pixels();
     // False while a deferred file is still undecoded.
     bool isDecoded() const { return _decoded; }
+    // A file the loader is still decoding (Texture::fromFileInBackground).
+    bool isArriving() const { return _arrival != nullptr; }
+    // While the screen is covered (RenderContext::holdBack), a page still arriving or waiting
+    // for its upload is left out of the picture; otherwise drawing it waits for its pixels and
+    // uploads what is left of them.
+    bool heldBack() const;
     // Whether the decoded pixels are in memory now (a file's go once uploaded).
     bool holdsPixels() const { return _pixels != nullptr; }
     // The alpha (0 to 255) of one pixel, 255 for a render target or pixels that cannot be read.
@@ -62,12 +68,20 @@ public:
     // Bumped whenever a render target's content is lost; its owner redraws it.
     int generation() const { return _generation; }
 
+    // An arriving page whose pixels are there takes them; true when it holds them now.
+    bool collectArrival();
+    // Marked while the page waits in RenderContext's upload queue.
+    void setUploadQueued(bool queued) { _uploadQueued = queued; }
+
 private:
+    friend class Texture;
+    struct Arrival;
     TexturePage() = default;
     void decode();
     // After an upload: keeps the alpha of a file's pixels and frees them.
     void dropFilePixels();
     std::string _file; // the PNG file the page is made of, if any
+    std::shared_ptr<Arrival> _arrival; // the loader's job while it decodes the file
     bool _decoded = true;
     SDL_Surface* _pixels = nullptr;
     std::vector<std::uint8_t> _alpha; // a file's alpha once its pixels are dropped
@@ -75,6 +89,7 @@ private:
     SDL_Texture* _silhouette = nullptr;
     int _width = 0, _height = 0;
     int _uploadedRows = 0; // of a file's or pixels' texture, while it is sent in parts
+    bool _uploadQueued = false;
     bool _target = false;
     int _generation = 0;
 };
@@ -106,6 +121,10 @@ public:
     static std::shared_ptr<Texture> fromSurface(SDL_Surface* surface, double scale = 1);
     // A PNG file; null (and a log line) when it cannot be read.
     static std::shared_ptr<Texture> fromFile(const std::string& path, double scale = 1);
+    // A PNG file decoded on the loader while the frames go on (a window's big pictures): its
+    // size comes from the file's header now, its pixels when the loader has them. Decoded at
+    // once where the header cannot be read (logged as fromFile does); deferred headless.
+    static std::shared_ptr<Texture> fromFileInBackground(const std::string& path, double scale = 1);
     // The same from a file read already (PreparedPicture::read); logs on the calling thread.
     static std::shared_ptr<Texture> fromPrepared(PreparedPicture prepared, const std::string& path,
                                                  double scale = 1);
@@ -175,6 +194,21 @@ public:
     static std::size_t uploadQueued(std::size_t bytes);
     // The size of the queued pages not complete yet, in bytes.
     static std::size_t queuedUploadBytes();
+    // Pages still being decoded in the background.
+    static std::size_t arrivingPages();
+    // Whether pictures are still on their way to the renderer (arriving or queued): a screen
+    // that is about to be revealed waits for none.
+    static bool picturesPending() { return arrivingPages() > 0 || queuedUploadBytes() > 0; }
+    // Whether pictures can be on their way at all: in a window, not headless (deferred decoding).
+    static bool picturesArriveInBackground() { return !deferredDecoding() && renderer(); }
+    // The frame's work for pictures in a window: decoded pages take their pixels (without a
+    // loader thread, the loader's jobs run here for a slice first) and queued pages are sent up
+    // to the budget.
+    static void pumpPictures();
+    // While the screen is covered (a curtain, the boot picture), pictures still arriving are
+    // left out of the frame instead of waited for.
+    static void setHoldBack(bool on);
+    static bool holdBack();
     static void track(const std::shared_ptr<TexturePage>& page);
     static std::size_t livePages();
     // When on, PNG files are decoded when first drawn rather than when loaded (headless runs,

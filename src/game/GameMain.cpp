@@ -64,9 +64,12 @@ void GameMain::onRemovedFromStage() {
 void GameMain::onProgress(double ratio) {
     if (ratio != 1) return;
     Game::initLevelConfig(Game::assets().xml("level"));
-    Game::save("initTime", Game::now());
-    Game::startClass<GameStart>();
-    Game::storeFirstRunDefaults();
+    // One durable write for what boot stores, not one for each key.
+    Game::transaction([] {
+        Game::save("initTime", Game::now());
+        Game::startClass<GameStart>();
+        Game::storeFirstRunDefaults();
+    });
     if (onLoaded) onLoaded();
 }
 

@@ -2,6 +2,7 @@
 
 #include "engine/assets/SymbolRequirements.h"
 #include "Log.h"
+#include "engine/render/Texture.h"
 #include "game/Game.h"
 
 #include <cmath>
@@ -35,9 +36,14 @@ void GameLoadingEffect::onInit() {
         _blocker = Quad::create(stageWidth(), stageHeight(), 0x000000);
         _blocker->setAlpha(0);
         addChild(_blocker);
+        addEventListener(EventType::EnterFrame, [this](Event&) {
+            if (_uncoverWhenReady && !RenderContext::picturesPending()) uncover();
+        });
     }
     reset();
 }
+
+
 
 void GameLoadingEffect::blockInput(bool block) {
     setTouchable(block);
@@ -51,10 +57,13 @@ void GameLoadingEffect::toTop() {
 void GameLoadingEffect::reset(Fn callback) {
     blockInput(true);
     _coverCallback = std::move(callback);
+    _uncoverWhenReady = false;
     if (_clip) {
         _clip->gotoAndStop(0);
         _clip->gotoAndPlay("open");
     }
+    // Covering: pictures still arriving are left out of the frame instead of waited for.
+    RenderContext::setHoldBack(_clip != nullptr);
     toTop();
     setText("加载中");
     if (!_clip) onClipComplete(); // without its art the curtain still changes scenes
@@ -63,9 +72,21 @@ void GameLoadingEffect::reset(Fn callback) {
 void GameLoadingEffect::close(Fn fn) {
     if (fn) _closeCallback = std::move(fn);
     if (!isOpen()) return;
+    // The new screen asks before it builds (or while its pictures are still decoding): where
+    // pictures arrive in the background, the curtain looks again each frame until none is left.
+    if (RenderContext::picturesArriveInBackground()) {
+        _uncoverWhenReady = true;
+        return;
+    }
+    uncover();
+}
+
+void GameLoadingEffect::uncover() {
+    _uncoverWhenReady = false;
     blockInput(true);
     _clip->gotoAndPlay("close");
     toTop();
+    RenderContext::setHoldBack(false);
 }
 
 void GameLoadingEffect::pro(double ratio) { setText(std::to_string(static_cast<int>(ratio * 100)) + "%"); }

@@ -17,7 +17,9 @@ public:
     void onInit() override;
     // Covers the screen; once covered, runs the callback (the last one given) once.
     void reset(Fn callback = {});
-    // Uncovers the screen if it is covered or covering; `fn` runs when the uncovering ends.
+    // Uncovers the screen if it is covered or covering; `fn` runs when the uncovering ends. In a
+    // window the uncovering starts once the new scene's pictures have reached the renderer (on
+    // a later frame); headless, where pictures wait for a screenshot, at once.
     void close(Fn fn = {});
     // Shows the loading percentage of a ratio from 0 to 1.
     void pro(double ratio);
@@ -37,12 +39,14 @@ private:
     void toTop();
     void onClipComplete();
     void setText(const std::string& text);
+    void uncover();
 
     engine::MovieClipPtr _clip;
     std::shared_ptr<engine::Quad> _blocker;
     std::shared_ptr<engine::TextField> _txt;
     Fn _coverCallback;
     Fn _closeCallback;
+    bool _uncoverWhenReady = false;
 };
 
 } // namespace wugo
