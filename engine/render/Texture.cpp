@@ -102,6 +102,9 @@ std::size_t RenderContext::uploadQueued(std::size_t bytes) {
     std::size_t sent = 0;
     while (!q.empty() && sent < bytes) {
         auto page = q.front().lock();
+        // Whole rows only, and not one beyond the budget once anything went (a budget below
+        // one row still sends that row, so every page moves on).
+        if (page && sent > 0 && bytes - sent < static_cast<std::size_t>(page->width()) * 4) break;
         if (page) sent += page->uploadSome(bytes - sent);
         // Gone, complete, or not uploadable now (it uploads when drawn).
         if (!page || page->isUploaded() || !page->holdsPixels()) {

@@ -8,6 +8,7 @@
 #include "engine/app/Application.h"
 #include "engine/display/Sprite.h"
 #include "engine/render/FontLibrary.h"
+#include "engine/render/Texture.h"
 #include "engine/store/KeyValueStore.h"
 #include "game/Game.h"
 #include "game/utils/GameLoadingEffect.h"
@@ -138,7 +139,12 @@ TEST_F(Window, TheWalkthroughOpensInTheBrowserAndEscapeEndsTheProgramWithTheSave
         << "a window runs with the desktop host";
     ASSERT_TRUE(runUntil(*app, [] { return Game::root() && Game::root()->numChildren() > 0 && idle(); }, 1200));
 
+    EXPECT_FALSE(RenderContext::picturesPending()) << "the start screen shows with its pictures in the renderer";
+
     Game::startGame("GameSceneHorse");
+    // The level's pictures decode while the curtain covers; it uncovers once they are all there.
+    ASSERT_TRUE(runUntil(*app, [] { return Game::currentLevel() && Game::cloud()->state() == "uncovering"; }, 1200));
+    EXPECT_FALSE(RenderContext::picturesPending());
     ASSERT_TRUE(runUntil(
         *app, [&] { return Game::currentLevel() && findVisible(app->stage(), "strategy") && idle(); }, 1200));
     click(*app, *findVisible(app->stage(), "strategy"));

@@ -274,6 +274,63 @@ TEST_F(Package, MissingAndDamagedFilesAreLoggedWithTheirPathAndLoadingGoesOn) {
     EXPECT_TRUE(store->library("Common")->createSprite("spr_badge"));
 }
 
+TEST_F(Package, AWindowsPacingInstallsLogsAndReportsExactlyAsOneFileAFrame) {
+    writeFile(root / "Broken" / "Broken.xml", "<TextureAtlas imagePath=\"Broken.png\" scale=\"2\"/>");
+    writeFile(root / "Broken" / "Broken.bytes", zlib("{\"spr\": {").substr(0, 9));
+    // The same damaged and whole files, loaded the headless way and the window's way: what the
+    // log says, in what order, and the ratios the curtain shows are the same.
+    struct Run {
+        std::vector<std::string> lines;
+        std::vector<double> ratios;
+        int frames = 0;
+    };
+    auto run = [&](AssetStore::Pacing pacing) {
+        Run r;
+        AssetStore s(root.string());
+        s.setPacing(pacing);
+        auto broken = libraryFiles("Broken");
+        broken.push_back("Broken/big_images/img_huge.png");
+        s.enqueueLibrary("Broken", broken, 30);
+        s.enqueue({"data/nothing.xml", "data/broken.json", "data/broken.xml", "sound/tune.mp3", "data/table.xml",
+                   "sound/ding.wav", "icon/1.png", "data/conf.json"});
+        auto level = libraryFiles("Level");
+        level.push_back("Level/big_images/img_sky.png");
+        s.enqueueLibrary("Level", level, 24);
+        LogCapture log;
+        s.loadQueue([&](double ratio) { r.ratios.push_back(ratio); });
+        for (; r.frames < 5000 && s.isLoading(); ++r.frames) {
+            s.advance();
+            if (pacing == AssetStore::Pacing::FrameBudget) SDL_Delay(1); // the loader's thread works meanwhile
+        }
+        EXPECT_FALSE(s.isLoading());
+        EXPECT_TRUE(s.library("Level") && s.library("Level")->createSprite("spr_game"));
+        EXPECT_TRUE(s.xml("table") && s.json("conf") && s.sound("ding") && s.texture("1"));
+        r.lines = log.lines;
+        return r;
+    };
+    const Run headless = run(AssetStore::Pacing::OneFilePerFrame);
+    const Run window = run(AssetStore::Pacing::FrameBudget);
+    EXPECT_EQ(window.lines, headless.lines);
+    EXPECT_EQ(window.ratios, headless.ratios);
+    EXPECT_EQ(headless.frames, static_cast<int>(headless.ratios.size())) << "one file a frame";
+    EXPECT_GE(headless.lines.size(), 6u);
+}
+
+TEST_F(Package, AStoreGoneWhileItsFilesAreStillLoadingLeavesNothingRunning) {
+    for (auto pacing : {AssetStore::Pacing::OneFilePerFrame, AssetStore::Pacing::FrameBudget}) {
+        auto s = std::make_unique<AssetStore>(root.string());
+        s->setPacing(pacing);
+        s->enqueueLibrary("Level", libraryFiles("Level"), 24);
+        s->enqueue({"sound/ding.wav", "icon/1.png", "data/table.xml"});
+        s->loadQueue([](double) {});
+        s->advance();
+        // The scene that wanted these is gone: the jobs still queued go with the store, the
+        // ones at work end before it does (the sanitized build sees any use after that).
+        s.reset();
+        EXPECT_EQ(LoadWorker::shared().queued(), 0u);
+    }
+}
+
 TEST_F(Package, LogicalNamesResolveToTheFilesThePackageShips) {
     struct Case {
         const char* asked;
