@@ -108,6 +108,7 @@ void perFrame(Application& app, const char* what) {
 // The desktop loop of the runtime, one pass at a time, timing each pass's work (events, steps,
 // drawing and presenting).
 struct WindowLoop {
+    explicit WindowLoop(Application& a) : app(a) {}
     Application& app;
     std::uint64_t last = SDL_GetPerformanceCounter();
     double acc = 0;
@@ -116,8 +117,9 @@ struct WindowLoop {
     struct Pass {
         double ms = 0, events = 0, steps = 0, draw = 0;
         int stepCount = 0;
-    } longest;
+    } longest, first;
     int passes = 0;
+    bool counted = false; // every pass counts, not the first one apart
     void pass() {
         const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
         auto since = [&](std::uint64_t t) { return static_cast<double>(SDL_GetPerformanceCounter() - t) / freq * 1000; };
@@ -140,8 +142,10 @@ struct WindowLoop {
         app.render();
         p.draw = since(draw);
         p.ms = since(start);
-        ++passes;
-        if (p.ms > longest.ms) longest = p;
+        // The first pass makes the renderer's first picture (its shaders and the boot picture's
+        // upload): frames are counted from the first present on.
+        if (passes++ == 0 && !counted) first = p;
+        else if (p.ms > longest.ms) longest = p;
         if (p.ms < Application::FrameSeconds * 1000) SDL_Delay(static_cast<Uint32>(Application::FrameSeconds * 1000 - p.ms));
     }
     void printLongest(const char* what) const {
@@ -165,11 +169,12 @@ int windowBench(const std::string& level, BenchClock::time_point programStart) {
     std::filesystem::remove_all(data);
     std::filesystem::create_directories(data);
     {
+        WugoGame::prefetchFirstScreen(WUGO_DEFAULT_ASSET_DIR);
         AppOptions options;
         Application app(options);
-        WugoGame::boot(app, {WUGO_DEFAULT_ASSET_DIR, data.string()});
         const double windowMs = micros(BenchClock::now() - programStart) / 1000;
-        WindowLoop loop{app};
+        WugoGame::boot(app, {WUGO_DEFAULT_ASSET_DIR, data.string()});
+        WindowLoop loop(app);
         const bool loaded = loop.until([] { return WugoGame::instance() && WugoGame::instance()->isReady(); }, 20);
         const double loadedMs = micros(BenchClock::now() - programStart) / 1000;
         // The start screen is seen once the boot picture above it has gone.
@@ -183,12 +188,14 @@ int windowBench(const std::string& level, BenchClock::time_point programStart) {
         std::printf("  program start to the common assets loaded:         %7.1f ms\n", loadedMs);
         std::printf("  program start to the start screen's first picture: %7.1f ms (%d frames)\n", toStart,
                     loop.passes);
-        loop.printLongest("longest frame until then:");
+        std::printf("  the first frame (the renderer's first picture):    %7.1f ms\n", loop.first.ms);
+        loop.printLongest("longest frame from the first present until then:");
         loop.until(curtainIdle, 5);
         Game::startClass(screenNamed("GameReady"), ScreenArgs{std::any(level)});
         loop.until([] { return Game::getDisplayObjectFormClass<GameReady>() && curtainIdle(); }, 10);
         loop.longest = {};
         loop.passes = 0;
+        loop.counted = true;
         Game::startGame(GameReady::levelTag);
         loop.until([] { return Game::currentLevel() && Game::currentLevel()->gameTimeMath > 0; }, 20);
         loop.printLongest("longest frame from the intro's start to the level:");

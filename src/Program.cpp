@@ -76,6 +76,9 @@ std::string Program::configure(AppOptions& options) {
         return "--host takes scripted or none, or desktop in a window; not " + kind;
     }
 
+    // The first screen's pictures decode on the loader while the window and its renderer open.
+    if (!options.headless) WugoGame::prefetchFirstScreen(_assets);
+
     options.title = CONFIG::TITLE;
     options.iconFile = (fs::path(_assets) / "appicon" / "128.png").string();
     if (!_data.empty()) options.windowStateFile = (fs::path(_data) / "window.json").string();

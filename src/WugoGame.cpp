@@ -5,6 +5,7 @@
 #include "engine/assets/AssetStore.h"
 #include "engine/display/Stage.h"
 #include "engine/render/FontLibrary.h"
+#include "engine/render/ImagePrefetch.h"
 #include "engine/render/Texture.h"
 #include "game/Game.h"
 #include "game/GameMain.h"
@@ -23,6 +24,17 @@ std::shared_ptr<WugoGame> WugoGame::boot(Application& app, const Setup& setup) {
     _instance->start(setup);
     app.events().addEventListener(Application::ExitingEvent, [](Event&) { shutdown(); });
     return _instance;
+}
+
+void WugoGame::prefetchFirstScreen(const std::string& assetFolder) {
+    std::string root = assetFolder;
+    while (root.size() > 1 && root.back() == '/')
+        root.pop_back();
+    // Named as the asset store names them, which is how it finds them decoded.
+    std::vector<std::string> pictures;
+    for (const auto& picture : GameMain::firstScreenPictures())
+        pictures.push_back(root + "/" + picture);
+    ImagePrefetch::request(std::move(pictures));
 }
 
 void WugoGame::start(const Setup& setup) {

@@ -41,6 +41,9 @@ public:
     static std::shared_ptr<WugoGame> boot(engine::Application& app, const Setup& setup);
     // The boot object of the run, or null.
     static const std::shared_ptr<WugoGame>& instance() { return _instance; }
+    // A window's first screen decodes its pictures on the loader while the window opens: called
+    // before the application is made (not headless, where pictures wait for a screenshot).
+    static void prefetchFirstScreen(const std::string& assetFolder);
     // Ends the run: services saved and forgotten.
     static void shutdown();
 

@@ -35,6 +35,19 @@ void GameMain::queuePreload(AssetStore& assets) {
     assets.enqueue(other);
 }
 
+std::vector<std::string> GameMain::firstScreenPictures() {
+    // mc_home and mc_loading draw these; a name the art no longer has is only a decode wasted.
+    return {"CommonMenu/CommonMenu.png",
+            "CommonMenu/big_images/img_main_home_home_bg.png",
+            "CommonMenu/big_images/img_home_bg_right.png",
+            "CommonMenu/big_images/img_loading_top.png",
+            "CommonMenu/big_images/img_loading_bottom.png",
+            "CommonMenu/big_images/img_main_home_home_man_3.png",
+            "CommonMenu/big_images/img_main_home_home_man_8.png",
+            "CommonShop/CommonShop.png",
+            "LevelCommonMenu/LevelCommonMenu.png"};
+}
+
 void GameMain::onInit() {
     Game::setRoot(std::static_pointer_cast<ToolsRef>(self()));
     auto& assets = Game::assets();
