@@ -259,8 +259,8 @@ bool AssetStore::step(bool wait) {
         if (e.done < e.files.size()) {
             FileJob& j = e.jobs[e.done];
             if (!wait) {
-                // Without a thread the loader's work is done here, in the same slice.
-                if (j.job && !j.job->done()) LoadWorker::shared().runFor(SliceMs);
+                // Not read yet: the next frame looks again (without a loader thread, the
+                // frame's picture pump gives the loader its slice).
                 if (j.job && !j.job->done()) return false;
                 // A picture waits while a frame's worth of uploads is still to go.
                 const auto kind = j.prepared->kind;

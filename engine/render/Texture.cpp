@@ -78,7 +78,7 @@ struct TexturePage::Arrival {
 namespace {
 bool gHoldBack = false;
 // Milliseconds of a frame the main thread gives the loader's jobs when it has no thread.
-constexpr double kPictureSliceMs = 6;
+constexpr double kLoaderSliceMs = 6;
 
 std::vector<std::weak_ptr<TexturePage>>& arrivals() {
     static std::vector<std::weak_ptr<TexturePage>> a;
@@ -134,8 +134,10 @@ std::size_t RenderContext::arrivingPages() {
 }
 
 void RenderContext::pumpPictures() {
+    // Without a thread the loader gets one slice a drawn frame, not one a logical step: a frame
+    // that catches up several steps must not decode a file for each of them.
+    LoadWorker::shared().runFor(kLoaderSliceMs);
     auto& a = arrivals();
-    if (!a.empty() && !LoadWorker::shared().threaded()) LoadWorker::shared().runFor(kPictureSliceMs);
     // In the order asked for, so uploads follow the order the screen made its pictures.
     for (auto& w : a) {
         if (auto page = w.lock(); page && page->collectArrival()) queueUpload(page);

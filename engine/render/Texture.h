@@ -201,9 +201,9 @@ public:
     static bool picturesPending() { return arrivingPages() > 0 || queuedUploadBytes() > 0; }
     // Whether pictures can be on their way at all: in a window, not headless (deferred decoding).
     static bool picturesArriveInBackground() { return !deferredDecoding() && renderer(); }
-    // The frame's work for pictures in a window: decoded pages take their pixels (without a
-    // loader thread, the loader's jobs run here for a slice first) and queued pages are sent up
-    // to the budget.
+    // The frame's work for loading in a window: without a loader thread the loader's jobs run
+    // here for a slice first (files of the asset store's loads too); then decoded pages take
+    // their pixels and queued pages are sent up to the budget.
     static void pumpPictures();
     // While the screen is covered (a curtain, the boot picture), pictures still arriving are
     // left out of the frame instead of waited for.

@@ -300,7 +300,12 @@ TEST_F(Package, AWindowsPacingInstallsLogsAndReportsExactlyAsOneFileAFrame) {
         s.loadQueue([&](double ratio) { r.ratios.push_back(ratio); });
         for (; r.frames < 5000 && s.isLoading(); ++r.frames) {
             s.advance();
-            if (pacing == AssetStore::Pacing::FrameBudget) SDL_Delay(1); // the loader's thread works meanwhile
+            if (pacing == AssetStore::Pacing::FrameBudget) {
+                // As a window's frame: the loader's slice where it has no thread, then a pause
+                // in which its thread works.
+                RenderContext::pumpPictures();
+                SDL_Delay(1);
+            }
         }
         EXPECT_FALSE(s.isLoading());
         EXPECT_TRUE(s.library("Level") && s.library("Level")->createSprite("spr_game"));
