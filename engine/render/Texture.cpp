@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <cstring>
 #include <deque>
+#include <filesystem>
+#include <list>
 #include <utility>
 
 namespace engine {
@@ -22,6 +24,85 @@ bool gDeferredDecoding = false;
 std::vector<std::weak_ptr<TexturePage>>& pages() {
     static std::vector<std::weak_ptr<TexturePage>> p;
     return p;
+}
+
+// The alpha of ARGB8888 pixels, row after row.
+std::vector<std::uint8_t> alphaOf(const SDL_Surface* pixels) {
+    std::vector<std::uint8_t> alpha(static_cast<std::size_t>(pixels->w) * static_cast<std::size_t>(pixels->h));
+    for (int y = 0; y < pixels->h; ++y) {
+        const auto* row = reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(pixels->pixels) +
+                                                                 static_cast<std::ptrdiff_t>(y) * pixels->pitch);
+        std::uint8_t* out = alpha.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(pixels->w);
+        for (int x = 0; x < pixels->w; ++x)
+            out[x] = static_cast<std::uint8_t>(row[x] >> 24);
+    }
+    return alpha;
+}
+
+// Headless runs decode a picture only where a touch needs its alpha (or a screenshot its
+// pixels), and a level started again makes new pages of the same files: the alpha of the files
+// decoded last is kept, so that a new page of an unchanged file answers hit tests without
+// decoding the whole file again.
+class RecentAlpha {
+public:
+    // The alpha of the file as it was when kept; null when it is not kept or changed since.
+    const std::vector<std::uint8_t>* find(const std::string& path, int width, int height) {
+        const Stamp now = stamp(path);
+        for (auto it = _entries.begin(); it != _entries.end(); ++it) {
+            if (it->path != path) continue;
+            if (it->stamp != now || it->width != width || it->height != height) {
+                forget(it);
+                return nullptr;
+            }
+            _entries.splice(_entries.begin(), _entries, it);
+            return &_entries.front().alpha;
+        }
+        return nullptr;
+    }
+    void keep(const std::string& path, const SDL_Surface* pixels) {
+        for (auto it = _entries.begin(); it != _entries.end(); ++it) {
+            if (it->path == path) {
+                forget(it);
+                break;
+            }
+        }
+        _entries.push_front({path, stamp(path), pixels->w, pixels->h, alphaOf(pixels)});
+        _bytes += _entries.front().alpha.size();
+        while (_bytes > kMaxBytes && _entries.size() > 1) forget(std::prev(_entries.end()));
+    }
+
+private:
+    // A level's pages and big pictures, and the menus', fit several times over.
+    static constexpr std::size_t kMaxBytes = 64u << 20;
+    struct Stamp {
+        std::filesystem::file_time_type written{};
+        std::uintmax_t size = 0;
+        bool operator==(const Stamp&) const = default;
+    };
+    struct Entry {
+        std::string path;
+        Stamp stamp;
+        int width, height;
+        std::vector<std::uint8_t> alpha;
+    };
+    static Stamp stamp(const std::string& path) {
+        std::error_code error;
+        Stamp s;
+        s.written = std::filesystem::last_write_time(path, error);
+        s.size = std::filesystem::file_size(path, error);
+        return s;
+    }
+    void forget(std::list<Entry>::iterator it) {
+        _bytes -= it->alpha.size();
+        _entries.erase(it);
+    }
+    std::list<Entry> _entries; // the most recently used first
+    std::size_t _bytes = 0;
+};
+
+RecentAlpha& recentAlpha() {
+    static RecentAlpha recent;
+    return recent;
 }
 } // namespace
 
@@ -230,6 +311,7 @@ void TexturePage::decode() {
         _pixels = nullptr;
         _file.clear();
     }
+    if (_pixels && gDeferredDecoding) recentAlpha().keep(path, _pixels);
 }
 
 bool TexturePage::heldBack() const {
@@ -249,21 +331,18 @@ SDL_Surface* TexturePage::pixels() {
 
 void TexturePage::dropFilePixels() {
     if (!_pixels || _file.empty()) return;
-    _alpha.resize(static_cast<std::size_t>(_width) * static_cast<std::size_t>(_height));
-    for (int y = 0; y < _height; ++y) {
-        // Pages keep their pixels as ARGB8888.
-        const auto* row = reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(_pixels->pixels) +
-                                                                 static_cast<std::ptrdiff_t>(y) * _pixels->pitch);
-        std::uint8_t* out = _alpha.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(_width);
-        for (int x = 0; x < _width; ++x)
-            out[x] = static_cast<std::uint8_t>(row[x] >> 24);
-    }
+    // Pages keep their pixels as ARGB8888.
+    _alpha = alphaOf(_pixels);
     SDL_FreeSurface(_pixels);
     _pixels = nullptr;
 }
 
 int TexturePage::alphaAt(int x, int y) {
     if (_target || x < 0 || y < 0 || x >= _width || y >= _height) return 255;
+    if (gDeferredDecoding && !_decoded && !_arrival && _alpha.empty()) {
+        // A headless page: its pixels wait for a screenshot, if a file's alpha is known.
+        if (const auto* known = recentAlpha().find(_file, _width, _height)) _alpha = *known;
+    }
     if (!_pixels && !_alpha.empty())
         return _alpha[static_cast<std::size_t>(y) * static_cast<std::size_t>(_width) + static_cast<std::size_t>(x)];
     SDL_Surface* s = pixels();

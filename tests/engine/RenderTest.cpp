@@ -13,8 +13,10 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <numbers>
 #include <string>
@@ -282,6 +284,44 @@ TEST_F(RenderTest, DeferredPicturesKnowTheirSizeAndDecodeWhenFirstDrawn) {
     paint(0x000000);
     EXPECT_TRUE(texture->page()->isDecoded());
     expectColor(pixel(15, 15), 0, 255, 0, 0, "the decoded picture");
+    std::remove(path.c_str());
+}
+
+TEST_F(RenderTest, DeferredPagesOfAFileDecodedBeforeTakeItsAlphaUnlessTheFileChanged) {
+    const std::string path = ::testing::TempDir() + "render_test_recent_alpha.png";
+    // Opaque on the left, clear on the right; or, the second time, the other way round.
+    auto write = [&](bool opaqueLeft) {
+        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 30, 20, 32, SDL_PIXELFORMAT_ARGB8888);
+        SDL_FillRect(s, nullptr, 0x00000000);
+        SDL_Rect half{opaqueLeft ? 0 : 15, 0, 15, 20};
+        SDL_FillRect(s, &half, 0xFF00FF00);
+        ASSERT_EQ(IMG_SavePNG(s, path.c_str()), 0);
+        SDL_FreeSurface(s);
+    };
+    write(true);
+    RenderContext::setDeferredDecoding(true);
+    auto first = Texture::fromFile(path, 1);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->page()->alphaAt(5, 5), 255);
+    EXPECT_TRUE(first->page()->isDecoded());
+    // The level made again: a new page of the same file knows its alpha without decoding.
+    auto again = Texture::fromFile(path, 1);
+    EXPECT_EQ(again->page()->alphaAt(5, 5), 255);
+    EXPECT_EQ(again->page()->alphaAt(25, 5), 0);
+    EXPECT_FALSE(again->page()->isDecoded());
+    // Its pixels are still the file's when a screenshot draws them.
+    stage->addChild(imageAt(again, 10, 10));
+    paint(0x000000);
+    EXPECT_TRUE(again->page()->isDecoded());
+    expectColor(pixel(12, 12), 0, 255, 0, 0, "the opaque half");
+    // A file written again is decoded again.
+    write(false);
+    std::filesystem::last_write_time(path, std::filesystem::last_write_time(path) + std::chrono::seconds(2));
+    auto changed = Texture::fromFile(path, 1);
+    EXPECT_EQ(changed->page()->alphaAt(5, 5), 0);
+    EXPECT_EQ(changed->page()->alphaAt(25, 5), 255);
+    EXPECT_TRUE(changed->page()->isDecoded());
+    RenderContext::setDeferredDecoding(false);
     std::remove(path.c_str());
 }
 
