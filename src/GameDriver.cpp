@@ -65,18 +65,6 @@ Json stateOf() {
     return s;
 }
 
-// The topmost child of the root other than the curtain and the toast.
-std::string topClass() {
-    const auto& root = Game::root();
-    if (!root) return {};
-    const auto& children = root->children();
-    for (auto it = children.rbegin(); it != children.rend(); ++it) {
-        if (*it == Game::cloud() || *it == Game::toast()) continue;
-        return classOf(*it);
-    }
-    return {};
-}
-
 StoreValue storeValueOf(const std::string& text) {
     Json value = Json::parse(text, nullptr, false);
     if (value.is_discarded()) throw Failure("not JSON: " + text);
@@ -101,6 +89,17 @@ ScriptedHostChannel& hostOf(const std::shared_ptr<ScriptedHostChannel>& host) {
 }
 
 } // namespace
+
+std::string topScreenClass() {
+    const auto& root = Game::root();
+    if (!root) return {};
+    const auto& children = root->children();
+    for (auto it = children.rbegin(); it != children.rend(); ++it) {
+        if (*it == Game::cloud() || *it == Game::toast()) continue;
+        return classOf(*it);
+    }
+    return {};
+}
 
 void addGameToDriver(HeadlessDriver& driver, const std::shared_ptr<ScriptedHostChannel>& host) {
     driver.setStateProvider(stateOf);
@@ -142,7 +141,7 @@ void addGameToDriver(HeadlessDriver& driver, const std::shared_ptr<ScriptedHostC
         const auto& root = Game::root();
         return root && root->numChildren() > 0 && classOf(root->getChildAt(0)) == cls;
     });
-    driver.addCondition("top", [](const std::string& cls) { return topClass() == cls; });
+    driver.addCondition("top", [](const std::string& cls) { return topScreenClass() == cls; });
     driver.addCondition("curtain", [](const std::string& state) {
         return (Game::cloud() ? Game::cloud()->state() : std::string("idle")) == state;
     });

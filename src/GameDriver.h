@@ -4,6 +4,7 @@
 #include "engine/display/DisplayObject.h"
 
 #include <memory>
+#include <string>
 
 namespace engine {
 class HeadlessDriver;
@@ -15,6 +16,9 @@ class ScriptedHostChannel;
 
 // `host` is the scripted host of the run, or null for a run without a host.
 void addGameToDriver(engine::HeadlessDriver& driver, const std::shared_ptr<ScriptedHostChannel>& host);
+
+// The class of the topmost screen of the root other than the curtain and the toast.
+std::string topScreenClass();
 
 // Reports a screen added to the root (the curtain and the toast aside).
 void reportScreen(const engine::DisplayObjectPtr& screen);

@@ -1,5 +1,6 @@
 #include "GameMonkey.h"
 
+#include "GameDriver.h"
 #include "engine/app/Application.h"
 #include "engine/app/HeadlessDriver.h"
 #include "engine/display/Sprite.h"
@@ -32,17 +33,6 @@ std::string curtainState() { return Game::cloud() ? Game::cloud()->state() : std
 std::string sceneClass() {
     const auto& root = Game::root();
     return root && root->numChildren() > 0 ? root->getChildAt(0)->className() : std::string();
-}
-
-// The topmost screen of the root other than the curtain and the toast.
-std::string topClass() {
-    const auto& root = Game::root();
-    if (!root) return {};
-    const auto& children = root->children();
-    for (auto it = children.rbegin(); it != children.rend(); ++it) {
-        if (*it != Game::cloud() && *it != Game::toast()) return (*it)->className();
-    }
-    return {};
 }
 
 // Watches every frame for the two ways the game has frozen so far.
@@ -86,7 +76,7 @@ public:
                 frames(15);
                 continue;
             }
-            const std::string top = topClass();
+            const std::string top = topScreenClass();
             const char* button = top == "GameOverLayer"    ? "menu"
                                  : top == "GamePauseLayer" ? "home"
                                  : top == "GameState"      ? "pause"
@@ -103,7 +93,8 @@ public:
                 frames(15);
             }
         }
-        throw Failure("no way back to the level select: the screen shows " + topClass() + " over " + sceneClass());
+        throw Failure("no way back to the level select: the screen shows " + topScreenClass() + " over " +
+                      sceneClass());
     }
 
     void describe(std::string what) {

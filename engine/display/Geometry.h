@@ -82,4 +82,12 @@ struct Matrix {
     }
 };
 
+// The size of an unscaled box that shows `size` at `scale` (the size itself at a zero or broken
+// scale); 0 for a negative or broken size.
+inline double unscaledSize(double size, double scale) {
+    const double s = std::abs(scale);
+    const double box = std::isfinite(s) && s > 0 ? size / s : size;
+    return std::isfinite(box) && box > 0 ? box : 0;
+}
+
 } // namespace engine

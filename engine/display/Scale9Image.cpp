@@ -12,11 +12,6 @@ namespace {
 double extent(double v) { return std::isfinite(v) && v > 0 ? v : 0; }
 double clamped(double v, double lo, double hi) { return std::isfinite(v) ? std::clamp(v, lo, hi) : lo; }
 
-double unscaled(double size, double scale) {
-    double s = std::abs(scale);
-    return extent(std::isfinite(s) && s > 0 ? size / s : size);
-}
-
 // Splits [0, size] into start, middle and end spans: the start and end keep their length and
 // shrink in proportion when they do not both fit. Returns the three offsets and the end.
 std::array<double, 4> spans(double start, double end, double size) {
@@ -57,14 +52,14 @@ double Scale9Image::boxWidth() const { return _width >= 0 ? _width : _texture ? 
 double Scale9Image::boxHeight() const { return _height >= 0 ? _height : _texture ? _texture->height() : 0; }
 
 void Scale9Image::setWidth(double w) {
-    double box = unscaled(w, scaleX());
+    double box = unscaledSize(w, scaleX());
     bool changed = box != boxWidth();
     _width = box; // from now on the size no longer follows the texture
     if (changed) markChanged();
 }
 
 void Scale9Image::setHeight(double h) {
-    double box = unscaled(h, scaleY());
+    double box = unscaledSize(h, scaleY());
     bool changed = box != boxHeight();
     _height = box; // from now on the size no longer follows the texture
     if (changed) markChanged();

@@ -10,12 +10,6 @@ namespace engine {
 
 namespace {
 double boxExtent(double v) { return std::isfinite(v) && v > 0 ? v : 0; }
-
-// The box size that makes a scaled field `size` wide in its parent.
-double unscaled(double size, double scale) {
-    double s = std::abs(scale);
-    return boxExtent(std::isfinite(s) && s > 0 ? size / s : size);
-}
 } // namespace
 
 TextField::TextField(double width, double height, std::string text, TextFormat format)
@@ -65,7 +59,7 @@ void TextField::setAutoScale(bool on) {
 }
 
 void TextField::setWidth(double w) {
-    double box = unscaled(w, scaleX());
+    double box = unscaledSize(w, scaleX());
     if (box != _boxWidth) {
         _boxWidth = box;
         invalidate();
@@ -73,7 +67,7 @@ void TextField::setWidth(double w) {
 }
 
 void TextField::setHeight(double h) {
-    double box = unscaled(h, scaleY());
+    double box = unscaledSize(h, scaleY());
     if (box != _boxHeight) {
         _boxHeight = box;
         invalidate();

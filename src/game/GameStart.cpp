@@ -16,7 +16,7 @@ namespace wugo {
 
 namespace {
 // What this code looks up in the art.
-const engine::SymbolRequirements kNeeds("CommonMenu", {
+const engine::SymbolRequirements kGameStartNeeds("CommonMenu", {
     {.symbol = "mc_home", .children = {"playBtn", "setting", "idea", "feedback", "moreGame", "portal"}},
 });
 } // namespace

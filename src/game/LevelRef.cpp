@@ -24,7 +24,7 @@ namespace wugo {
 
 namespace {
 // What this code looks up in the art.
-const engine::SymbolRequirements kNeeds("LevelCommonMenu", {
+const engine::SymbolRequirements kLevelRefNeeds("LevelCommonMenu", {
     {.symbol = "mc_Dialog", .labels = {"blue", "green", "orange"}, .children = {"word", "blue_box", "green_box", "orange_box"}},
     {.symbol = "img_manDie"}, {.symbol = "img_left"}, {.symbol = "img_right"}, {.symbol = "img_bgGreen"},
     {.symbol = "img_bgYellow"}, {.symbol = "mc_boom"}, {.symbol = "mc_fight"}, {.symbol = "mc_yanwu", .minFrames = 35},

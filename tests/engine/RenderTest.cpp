@@ -115,8 +115,6 @@ using BlendTest = RenderFixture;
 using FilterTest = RenderFixture;
 using RenderTextureTest = RenderFixture;
 
-} // namespace
-
 // ---- pixels where the transforms say ----
 
 TEST_F(RenderTest, QuadCoversItsRectangleAndNothingElse) {
@@ -851,3 +849,5 @@ TEST_F(RenderTextureTest, LostContentIsRestoredOrCleared) {
     restored->draw(*quad);
     EXPECT_EQ(restores, 2) << "once per loss";
 }
+
+} // namespace

@@ -34,12 +34,12 @@ public:
 };
 
 // The tie let go with its left edge one unit inside 乐乐's right edge, or one unit beside it.
-struct DropCase {
+struct AntigravityDropCase {
     double overlap;
     bool wins;
 };
 
-class AntigravityDrop : public Antigravity, public ::testing::WithParamInterface<DropCase> {};
+class AntigravityDrop : public Antigravity, public ::testing::WithParamInterface<AntigravityDropCase> {};
 
 TEST_P(AntigravityDrop, AnyOverlapWithHimWinsAndAMissGoesHome) {
     const double x = tie->x(), y = tie->y();
@@ -67,7 +67,7 @@ TEST_P(AntigravityDrop, AnyOverlapWithHimWinsAndAMissGoesHome) {
 }
 
 INSTANTIATE_TEST_SUITE_P(InsideAndBeside, AntigravityDrop,
-                         ::testing::Values(DropCase{1, true}, DropCase{-1, false}));
+                         ::testing::Values(AntigravityDropCase{1, true}, AntigravityDropCase{-1, false}));
 
 // The standing characters' breathing is a clip inside each of them.
 MovieClipPtr idleOf(const MovieClipPtr& character) {

@@ -54,8 +54,6 @@ private:
     std::shared_ptr<std::vector<std::string>> _seen;
 };
 
-} // namespace
-
 TEST_F(HostBridgeTest, StatusEventsMapToGameEvents) {
     struct Row {
         std::string code, level;
@@ -278,3 +276,5 @@ TEST_F(HostBridgeTest, AFailingCallPropagatesAndIsRecorded) {
     EXPECT_EQ(observed, (std::vector<std::string>{"isReview@1", "isReview@2"}));
     EXPECT_EQ(host->calls().size(), 2u);
 }
+
+} // namespace

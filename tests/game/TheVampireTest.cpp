@@ -41,15 +41,15 @@ public:
 
 // The ambulance's registration point in the scene when the finger lets go; it drifts 1.4 a frame
 // on the two frames between the grab and the drop.
-struct DropCase {
+struct TheVampireDropCase {
     double x, y;
     bool parks;
 };
 
-class TheVampireDrop : public TheVampire, public ::testing::WithParamInterface<DropCase> {};
+class TheVampireDrop : public TheVampire, public ::testing::WithParamInterface<TheVampireDropCase> {};
 
 TEST_P(TheVampireDrop, OnlyLeftOfTheChurchBetweenTheBoundsParksIt) {
-    const DropCase c = GetParam();
+    const TheVampireDropCase c = GetParam();
     // For the top and bottom bounds, start 16 above the drop point on the open grass left of the
     // church: whole and half units stay exact through the finger's move. For the left bound, take
     // it out of the traffic, where it is not behind the church.
@@ -69,10 +69,11 @@ TEST_P(TheVampireDrop, OnlyLeftOfTheChurchBetweenTheBoundsParksIt) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Bounds, TheVampireDrop,
-                         ::testing::Values(DropCase{-150, -40, false}, DropCase{-150, -39.5, true},
-                                           DropCase{-150, 299.5, true}, DropCase{-150, 300, false},
-                                           DropCase{-76, 100, false}, DropCase{-78, 100, true}));
+INSTANTIATE_TEST_SUITE_P(
+    Bounds, TheVampireDrop,
+    ::testing::Values(TheVampireDropCase{-150, -40, false}, TheVampireDropCase{-150, -39.5, true},
+                      TheVampireDropCase{-150, 299.5, true}, TheVampireDropCase{-150, 300, false},
+                      TheVampireDropCase{-76, 100, false}, TheVampireDropCase{-78, 100, true}));
 
 // A miss puts it back in the traffic behind the church, at its place in the drawing order.
 TEST_F(TheVampire, AMissRestoresTheGrabPositionAndLayer) {

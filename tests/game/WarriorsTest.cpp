@@ -33,13 +33,13 @@ public:
 
 // The wig is put exactly where the case says, then picked up and let go without moving: the drop
 // is judged on that spot.
-struct DropCase {
+struct WarriorsDropCase {
     double dx, dy;
     bool onHead;
     const char* name;
 };
 
-class WarriorsDrop : public Warriors, public ::testing::WithParamInterface<DropCase> {};
+class WarriorsDrop : public Warriors, public ::testing::WithParamInterface<WarriorsDropCase> {};
 
 TEST_P(WarriorsDrop, TheWigSitsOnHisHeadOnlyInsideTheBoxBelowHisPoint) {
     tap(bag);
@@ -61,13 +61,16 @@ TEST_P(WarriorsDrop, TheWigSitsOnHisHeadOnlyInsideTheBoxBelowHisPoint) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Edges, WarriorsDrop,
-    ::testing::Values(DropCase{0, 25, true, "Middle"}, DropCase{49.9, 49.9, true, "LowRightCorner"},
-                      DropCase{-49.9, 0.1, true, "HighLeftCorner"}, DropCase{50, 25, false, "FiftyRight"},
-                      DropCase{-50, 25, false, "FiftyLeft"}, DropCase{0, 0, false, "LevelWithHim"},
-                      DropCase{0, 50, false, "FiftyBelow"}, DropCase{0, -20, false, "Above"}),
-    [](const auto& instance) { return std::string(instance.param.name); });
+INSTANTIATE_TEST_SUITE_P(Edges, WarriorsDrop,
+                         ::testing::Values(WarriorsDropCase{0, 25, true, "Middle"},
+                                           WarriorsDropCase{49.9, 49.9, true, "LowRightCorner"},
+                                           WarriorsDropCase{-49.9, 0.1, true, "HighLeftCorner"},
+                                           WarriorsDropCase{50, 25, false, "FiftyRight"},
+                                           WarriorsDropCase{-50, 25, false, "FiftyLeft"},
+                                           WarriorsDropCase{0, 0, false, "LevelWithHim"},
+                                           WarriorsDropCase{0, 50, false, "FiftyBelow"},
+                                           WarriorsDropCase{0, -20, false, "Above"}),
+                         [](const auto& instance) { return std::string(instance.param.name); });
 
 TEST_F(Warriors, TheWigCannotBeTakenBeforeTheHandbagDrops) {
     const double homeX = wig->x(), homeY = wig->y();

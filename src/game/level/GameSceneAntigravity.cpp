@@ -26,7 +26,7 @@ constexpr double kGravityFails = 15;
 
 // Where a player aims: the lamp post's pole, arm and lamp, the boss's head and belly, 乐乐's head and
 // body, the things of the heap.
-const SymbolRequirements kNeeds("GameSceneAntigravity", {
+const SymbolRequirements kGameSceneAntigravityNeeds("GameSceneAntigravity", {
     {.symbol = "mc_gameScene", .children = {"lele", "yangwei", "luyiba", "zawu", "hlj", "ludeng"}},
     {.symbol = "mc_hero",
      .labels = {"standby", "budongfei", "zhuadengfei", "lingdaifei", "tuokuzi", "walk"},

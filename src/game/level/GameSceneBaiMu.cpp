@@ -16,7 +16,7 @@ constexpr int kJumpGone = 75;
 
 // Where a player aims: the door's leaf and handle, the stall's sign and parachute packs, the rich
 // passenger's head and body, 乐乐's head and body for the curtain.
-const SymbolRequirements kNeeds("GameSceneBaiMu", {
+const SymbolRequirements kGameSceneBaiMuNeeds("GameSceneBaiMu", {
     {.symbol = "mc_bg", .children = {"chair", "window", "door", "deng", "lele", "yangwei", "shop"}},
     {.symbol = "mc_door", .labels = {"jump", "tiao", "fly"}, .minFrames = kJumpGone, .frames = {0, kJumpGone - 1},
      .children = {"leaf", "handle"}},

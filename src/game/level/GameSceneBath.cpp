@@ -30,7 +30,7 @@ constexpr double kBeatX = 226;
 constexpr double kBeatY = 497.6;
 
 // 乐乐's head is where a player feeds him and taps him; the cracker is aimed at on the animal stamped on it.
-const SymbolRequirements kNeeds("GameSceneBath", {
+const SymbolRequirements kGameSceneBathNeeds("GameSceneBath", {
     {.symbol = "mc_bg", .children = {"lele", "binggan", "long"}},
     {.symbol = "mc_hero", .labels = {"daiji", "lose1", "lose2", "lose3", "win"}, .minFrames = kFrogEnd + 1,
      .frames = {kSpotted - 1, kSpottedRest, kBeatenWait - 1, kBeatenWait, kMouseSeen - 1, kMouseWait - 1, kMouseGone,

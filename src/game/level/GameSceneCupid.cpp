@@ -27,7 +27,7 @@ constexpr int kFlowersGiven = 75;
 
 // Where a player aims: 乐乐's and the buddy's heads, the heart, the girl's rose bush (her tap area,
 // behind her), the arrow on Cupid's bow.
-const SymbolRequirements kNeeds("GameSceneCupid", {
+const SymbolRequirements kGameSceneCupidNeeds("GameSceneCupid", {
     {.symbol = "spr_game",
      .children = {"man", "cupid", "boy", "girl", "girlRect", "bigHeart", "arrow", "heart", "arrowRect"}},
     {.symbol = "mc_man", .labels = {"normal", "happy", "giveFlower1", "giveFlower2", "jingxia"},

@@ -29,7 +29,7 @@ constexpr double kPinchRatio = 0.4;
 
 // What the scene looks up; globe and face of each planet, the stars and the bubble are where a
 // player aims.
-const SymbolRequirements kNeeds("GameSceneDoomsday", {
+const SymbolRequirements kGameSceneDoomsdayNeeds("GameSceneDoomsday", {
     {.symbol = "spr_game", .children = {"space", "stars", "sleepLayer", "diqiu", "yueqiu"}},
     {.symbol = "mc_sleepLayer", .children = {"man", "dialog"}},
     {.symbol = "mc_diqiu", .labels = {"normal", "lie1", "lie2", "suoxiao"}, .minFrames = kEarthShrunk,

@@ -19,7 +19,7 @@ constexpr int kFuelled = 1;
 constexpr int kLaunch = 19;
 
 // Every alien, the rocket and the fuel can carry named parts where a player aims.
-const SymbolRequirements kNeeds("GameSceneET", {
+const SymbolRequirements kGameSceneETNeeds("GameSceneET", {
     {.symbol = "mc_bg", .children = {"lele", "et1", "et2", "et3", "gas"}},
     {.symbol = "mc_hero", .labels = {"daiji", "behit", "die"}, .children = {"head"}},
     {.symbol = "mc_et1", .minFrames = kShotLands + 1, .frames = {0, 1, kShotLands - 1}, .children = {"head", "gun"}},

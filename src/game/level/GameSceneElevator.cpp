@@ -22,7 +22,7 @@ constexpr int kThrown = 52;
 constexpr int kTrainHits = 40;
 
 // The buttons and the arrow are tapped and swiped where they are drawn: each is one small thing.
-const SymbolRequirements kNeeds("GameSceneElevator", {
+const SymbolRequirements kGameSceneElevatorNeeds("GameSceneElevator", {
     {.symbol = "spr_game",
      .children = {"lele", "men", "mun1", "mun2", "mun3", "mun4", "mumber", "jiantou", "nvhai1", "nvhai2", "olou",
                   "tlou", "thlou", "flou", "bing", "shuibo", "shuitong"}},

@@ -17,20 +17,20 @@ namespace {
 constexpr int kSlips = 92;
 constexpr int kLies = 105;
 constexpr int kThiefGone = 85;
-constexpr int kThrown = 84;
+constexpr int kBladeThrown = 84;
 constexpr int kWhirls = 15;
 constexpr int kStrikes = 71;
 
 // Every thing the player taps or drops the hair on has a named part where a player aims: 乐乐's
 // head, the passer-by's body (his head lies under the hair), the knot in the stick.
-const SymbolRequirements kNeeds("GameSceneFlyBroom", {
+const SymbolRequirements kGameSceneFlyBroomNeeds("GameSceneFlyBroom", {
     {.symbol = "spr_game", .children = {"lele", "meinv", "xiaotou", "yellowMan", "toufa", "feibiao", "mugun", "cloud"}},
     {.symbol = "mc_hero", .labels = {"normal", "run", "shuai", "die", "qifei", "frygo", "fryback"},
      .minFrames = kLies + 1, .frames = {kSlips - 1, kLies - 1, kLies}, .children = {"head"}},
     {.symbol = "mc_meinv", .labels = {"cry", "happy"}},
     {.symbol = "mc_xiaotou", .labels = {"normal", "run"}, .minFrames = kThiefGone, .frames = {kThiefGone - 1}},
-    {.symbol = "mc_yellowMan", .labels = {"normal", "guangtou", "fazhao"}, .minFrames = kThrown + 1,
-     .frames = {kThrown - 1, kThrown}, .children = {"body", "head"}},
+    {.symbol = "mc_yellowMan", .labels = {"normal", "guangtou", "fazhao"}, .minFrames = kBladeThrown + 1,
+     .frames = {kBladeThrown - 1, kBladeThrown}, .children = {"body", "head"}},
     {.symbol = "mc_feibiao", .labels = {"fry", "frying"}, .minFrames = kStrikes,
      .frames = {kWhirls - 1, kStrikes - 1}},
     {.symbol = "mc_mugun", .labels = {"normal", "faguang"}, .children = {"knot"}},
@@ -182,8 +182,8 @@ void GameSceneFlyBroom::touchYellowMan() {
     isOver = true;
     toufa->setVisible(false);
     yellowMan->gotoAndPlay("fazhao");
-    addScript(yellowMan, kThrown, [this] {
-        yellowMan->gotoAndStop(kThrown);
+    addScript(yellowMan, kBladeThrown, [this] {
+        yellowMan->gotoAndStop(kBladeThrown);
         feibiao->setVisible(true);
         playEffect(3);
         feibiao->setLoop(false);

@@ -13,7 +13,7 @@ using namespace engine;
 namespace {
 
 // What the scene code looks up and the frames its scripts wait for (0-based).
-const SymbolRequirements kNeeds("GameSceneHorse",
+const SymbolRequirements kGameSceneHorseNeeds("GameSceneHorse",
                                 {
                                     {.symbol = "mc_bg", .children = {"mix", "horse", "door", "door2", "sun"}},
                                     // Where a player aims the horn: the head and its parts, and

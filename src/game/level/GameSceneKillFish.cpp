@@ -36,7 +36,7 @@ constexpr double kSwipe = 10;
 
 // 乐乐's head is where a player feeds him the shell; the sand pile is tapped on its heap; the
 // whale's eye and the sun are places a shell dropped away from 乐乐 may land.
-const SymbolRequirements kNeeds("GameSceneKillFish", {
+const SymbolRequirements kGameSceneKillFishNeeds("GameSceneKillFish", {
     {.symbol = "spr_game", .children = {"lele", "jingyu", "shi", "shadui", "beike", "haishui", "sun"}},
     {.symbol = "mc_hero", .labels = {"normal", "chibeike", "lasi", "yansi", "cry"}, .minFrames = kLeleUnder,
      .frames = {kLeleRuns - 1, kLeleRuns, kLeleUnder - 1}, .children = {"head", "face"}},

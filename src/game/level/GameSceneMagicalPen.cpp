@@ -21,7 +21,7 @@ constexpr double kRubStep = 0.01;
 constexpr double kRubbedOut = 0.006;
 
 // The room's door is tapped at its panel; the ideas are pictures tapped as a whole.
-const SymbolRequirements kNeeds("GameSceneMagicalPen", {
+const SymbolRequirements kGameSceneMagicalPenNeeds("GameSceneMagicalPen", {
     {.symbol = "spr_game",
      .children = {"lele", "huo", "huo2", "huo3", "huo4", "huo5", "men01", "men02", "nvshen", "qunhuo", "yun",
                   "hxmen", "hxmeinv", "hxfeiji", "feiji", "bg2", "bg1", "chuang"}},

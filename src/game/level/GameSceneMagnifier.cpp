@@ -25,7 +25,7 @@ constexpr int kDroppingLands = 23;
 
 // Every thing the player taps or drops the magnifier on has a named part where a player aims:
 // the hero's and the villain's head, the mace itself, the crow's body.
-const SymbolRequirements kNeeds("GameSceneMagnifier", {
+const SymbolRequirements kGameSceneMagnifierNeeds("GameSceneMagnifier", {
     {.symbol = "spr_game", .children = {"man", "enemy", "bird", "arms", "shi", "fdj", "tree"}},
     {.symbol = "mc_man", .labels = {"normal", "takeArms", "takeBigArms", "bigHead", "laught", "walk"},
      .minFrames = kMaceInHand, .frames = {kSkullCracks - 1, kSkullCracked - 1, kMaceInHand - 1},

@@ -31,7 +31,7 @@ constexpr int kGone = 181;
 // The jugs and the vessel have a drawn rim, `mouth`, where a player drops the other jug; the pool
 // is one picture, aimed at as a whole; the shell lies between the pool and the 5-litre jug and
 // the sun stands in the empty sky, for drops that touch both or nothing.
-const SymbolRequirements kNeeds("GameSceneMermaid", {
+const SymbolRequirements kGameSceneMermaidNeeds("GameSceneMermaid", {
     {.symbol = "spr_game",
      .children = {"man", "cup1", "cup2", "cup3", "electric", "mermaid", "guanzi", "waterBox", "shell", "sun"}},
     {.symbol = "mc_man", .labels = {"normal", "boom", "laught"}, .children = {"head", "face"}},

@@ -12,7 +12,7 @@ using namespace engine;
 
 namespace {
 // What this scene takes from its library (frames 0-based; frame scripts n fire on frame n − 1).
-const SymbolRequirements kNeeds("GameSceneMosquitoes",
+const SymbolRequirements kGameSceneMosquitoesNeeds("GameSceneMosquitoes",
                                 {
                                     {.symbol = "mc_gameScene",
                                      .children = {"wenzi", "tent", "pikman", "frog", "pai", "shachongji", "cao1",

@@ -19,7 +19,7 @@ constexpr int kBallTaken = 163;
 constexpr int kBallThrown = 171;
 constexpr int kManDown = 93;
 
-const SymbolRequirements kNeeds("GameScenePrecog", {
+const SymbolRequirements kGameScenePrecogNeeds("GameScenePrecog", {
     {.symbol = "spr_game", .children = {"man", "wupo", "dialog", "ball"}},
     {.symbol = "mc_man", .labels = {"normal", "haipa", "cry", "getMoney", "getMoney2", "buxing", "hit", "laught"},
      .minFrames = 139, .frames = {kMoneyGiven - 1, kManDown - 1}},

@@ -18,7 +18,7 @@ constexpr int kLetGo = 300;
 constexpr int kPeed = 360;
 
 // The parts named here are where a player aims: the hero's face, the crow's head.
-const SymbolRequirements kNeeds("GameSceneRainBow",
+const SymbolRequirements kGameSceneRainBowNeeds("GameSceneRainBow",
                                 {
                                     {.symbol = "spr_game",
                                      .children = {"lele", "wuya", "wuya2", "caihong", "wuyun", "shuiping", "bg3"}},

@@ -28,7 +28,7 @@ constexpr int kFoodReady = 26;
 constexpr int kThrows[] = {19, 24, 35, 45};
 constexpr int kHits[] = {36, 41, 52, 61};
 constexpr int kFoodDone = 65;
-constexpr int kLetGo = 9;
+constexpr int kArrowLoosed = 9;
 constexpr int kFirstArrowStuck = 39;
 
 // The width of the middle of the scene a 9:16 phone shows.
@@ -64,8 +64,8 @@ std::vector<SymbolRequirements::Symbol> needs() {
          .frames = {kFoodReady - 1}},
         {.symbol = "mc_water", .labels = {"show"}, .minFrames = kHeroAfloat,
          .frames = {kWaterFront - 1, kHeroAfloat - 1}},
-        {.symbol = "mc_smallMan", .labels = {"normal", "attck"}, .minFrames = kLetGo, .frames = {kLetGo - 1},
-         .children = {"figure", "bow"}},
+        {.symbol = "mc_smallMan", .labels = {"normal", "attck"}, .minFrames = kArrowLoosed,
+         .frames = {kArrowLoosed - 1}, .children = {"figure", "bow"}},
         {.symbol = "mc_house", .children = {"walls", "door"}},
     };
     for (int i = 1; i <= kArchers; ++i) {
@@ -78,7 +78,7 @@ std::vector<SymbolRequirements::Symbol> needs() {
 
 // Where a player aims: the rope across the hero's belly, the soles, each house's door, each
 // archer's figure; the flower by his feet is ground to start a slide from.
-const SymbolRequirements kNeeds("GameSceneSmallCountry", needs());
+const SymbolRequirements kGameSceneSmallCountryNeeds("GameSceneSmallCountry", needs());
 
 } // namespace
 
@@ -233,7 +233,7 @@ void GameSceneSmallCountry::shotArrow() {
             const MovieClipPtr& archer = smallManList[i];
             archer->setLoop(false);
             archer->gotoAndPlay("attck");
-            addScript(archer, kLetGo, [this, i] {
+            addScript(archer, kArrowLoosed, [this, i] {
                 arrowList[i]->gotoAndPlay("shot");
                 playEffect(4);
                 if (i == kArchers - 1) setTimeout(1.5, [this] { gameOver(arrowString); });

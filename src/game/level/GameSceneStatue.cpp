@@ -25,7 +25,7 @@ constexpr int kGrassRay = 14;
 
 // What the scene code looks up, and where a player aims: the hero's head and body for the sun,
 // the grass's blades, the statues in front.
-const SymbolRequirements kNeeds("GameSceneStatue", {
+const SymbolRequirements kGameSceneStatueNeeds("GameSceneStatue", {
     {.symbol = "mc_bg", .children = {"lele", "gun", "sun", "grass", "statue"}},
     {.symbol = "mc_hero",
      .labels = {"daiji", "pao", "behit", "behit2"},

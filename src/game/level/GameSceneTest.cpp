@@ -9,7 +9,7 @@ using namespace engine;
 
 namespace {
 // What this level looks up in its art.
-const SymbolRequirements kNeeds("GameSceneTest", {
+const SymbolRequirements kGameSceneTestNeeds("GameSceneTest", {
     {.symbol = "spr_game", .children = {"lele", "cheer", "star", "bomb", "box"}},
     {.symbol = "mc_cheer", .labels = {"idle", "play"}, .minFrames = 20},
 });

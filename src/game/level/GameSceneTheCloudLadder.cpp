@@ -21,7 +21,7 @@ constexpr int kShoeThrown = 150, kShoeGone = 170;
 
 // Where a player aims: 乐乐's head, the girl, the kite's sail, the tree's crown, the
 // loose clouds and the third one as drawn; the sun is open sky to drop a cloud where nothing is.
-const SymbolRequirements kNeeds("GameSceneTheCloudLadder", {
+const SymbolRequirements kGameSceneTheCloudLadderNeeds("GameSceneTheCloudLadder", {
     {.symbol = "mc_gameScene",
      .children = {"lele", "meizhi", "fengzheng", "cloud", "cloud1", "cloud2", "cloud3", "gun", "tree", "sun"}},
     {.symbol = "mc_hero", .labels = {"standby", "pushi", "chuo", "tuoxie", "wugowin"}, .minFrames = kTorn,

@@ -25,7 +25,7 @@ constexpr int kWalkLoop = 136;
 constexpr double kHairLine = 30;
 
 // Where a player aims: her hair above the tap line, her face and hands below it, the sign's icon.
-const SymbolRequirements kNeeds("GameSceneTheSmile", {
+const SymbolRequirements kGameSceneTheSmileNeeds("GameSceneTheSmile", {
     {.symbol = "mc_gameScene", .children = {"MonaLisa", "lele", "handSome", "hua", "wc", "zi"}},
     {.symbol = "mc_MonaLisa",
      .labels = {"standby", "gotoWc", "drop", "jianxiao", "hit", "smile"},

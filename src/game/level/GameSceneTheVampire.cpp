@@ -32,7 +32,7 @@ constexpr double kParkBottom = 300;
 
 // Where a player aims: the things to tap are pictures of their own; the ambulance is dropped on
 // the lawn beside the church, and the church's door, the moon and the stone at the front are near misses.
-const SymbolRequirements kNeeds("GameSceneTheVampire", {
+const SymbolRequirements kGameSceneTheVampireNeeds("GameSceneTheVampire", {
     {.symbol = "mc_gameScene",
      .children = {"lele", "xixuegui", "yisheng", "che120", "che1", "che2", "che3", "suan", "xuebao", "moon", "sun",
                   "church", "lawn", "stone"}},

@@ -24,7 +24,7 @@ constexpr int kBoltOnBuilding = 70;
 
 // The shelters and the hero carry named parts where a player aims: the trees' crowns and
 // trunks, the building's door, 乐乐's body.
-const SymbolRequirements kNeeds("GameSceneThunder", {
+const SymbolRequirements kGameSceneThunderNeeds("GameSceneThunder", {
     {.symbol = "mc_gameScene", .children = {"light", "tree1", "tree2", "lou", "lele"}},
     {.symbol = "mc_light", .labels = {"standby", "t1", "t2", "t3"}, .minFrames = kBoltOnBuilding,
      .frames = {kBoltOnBuilding - 1}},

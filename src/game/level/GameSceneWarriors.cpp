@@ -20,7 +20,7 @@ constexpr int kArrowDone = 38;
 // Every figure carries its head and body, where a player taps; 乐乐's head is where the wig goes,
 // and his body is a place to drop it that misses.
 const SymbolRequirements
-    kNeeds("GameSceneWarriors",
+    kGameSceneWarriorsNeeds("GameSceneWarriors",
            {
                {.symbol = "spr_game",
                 .children = {"lele", "br01", "br02", "br03", "br04", "shoubao", "dibao", "jiafa", "cesuo"}},

@@ -33,7 +33,7 @@ constexpr double kSinkPer = 150;
 
 // Where a player aims: the octopus's head, the shell's lid and bowl; the hole, the pearl and the
 // stone are pictures of their own.
-const SymbolRequirements kNeeds("GameSceneWaterproofFoam", {
+const SymbolRequirements kGameSceneWaterproofFoamNeeds("GameSceneWaterproofFoam", {
     {.symbol = "spr_game", .children = {"man", "zhangyu", "beike", "pangxie", "zhu", "stone", "dong"}},
     {.symbol = "mc_man",
      .labels = {"normal", "swim", "zhaodongxi", "beijia", "swim2", "get", "getSuccess", "jiazhu", "laught"},

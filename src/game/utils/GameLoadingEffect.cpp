@@ -11,7 +11,7 @@ namespace wugo {
 
 namespace {
 // What this code looks up in the art.
-const engine::SymbolRequirements kNeeds("CommonMenu", {
+const engine::SymbolRequirements kGameLoadingEffectNeeds("CommonMenu", {
     {.symbol = "mc_loading", .labels = {"open", "close"}, .children = {"loadTxt"}},
 });
 } // namespace

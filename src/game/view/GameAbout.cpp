@@ -11,7 +11,7 @@ namespace wugo {
 
 namespace {
 // What this code looks up in the art.
-const engine::SymbolRequirements kNeeds("CommonMenu", {
+const engine::SymbolRequirements kGameAboutNeeds("CommonMenu", {
     {.symbol = "spr_about", .children = {"back", "list"}},
 });
 } // namespace

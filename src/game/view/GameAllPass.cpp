@@ -14,7 +14,7 @@ namespace wugo {
 
 namespace {
 // What this code looks up in the art.
-const engine::SymbolRequirements kNeeds("CommonShop", {
+const engine::SymbolRequirements kGameAllPassNeeds("CommonShop", {
     {.symbol = "spr_allPass", .children = {"seal", "lossTimes", "time", "minute", "home", "share", "more"}},
 });
 } // namespace

@@ -7,7 +7,7 @@ namespace wugo {
 
 namespace {
 // What this code looks up in the art.
-const engine::SymbolRequirements kNeeds("CommonShop", {
+const engine::SymbolRequirements kGameLockTipsNeeds("CommonShop", {
     {.symbol = "spr_unpass", .children = {"content", "close", "sure"}},
 });
 } // namespace

@@ -11,7 +11,7 @@ namespace wugo {
 
 namespace {
 // What this code looks up in the art.
-const engine::SymbolRequirements kNeeds("CommonShop", {
+const engine::SymbolRequirements kGameOverLayerNeeds("CommonShop", {
     {.symbol = "spr_failure", .children = {"overText", "menu", "f5", "next", "help"}},
     {.symbol = "spr_win", .children = {"overText", "menu", "f5", "next", "showoff"}},
 });

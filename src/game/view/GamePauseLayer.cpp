@@ -12,7 +12,7 @@ namespace wugo {
 
 namespace {
 // What this code looks up in the art.
-const engine::SymbolRequirements kNeeds("CommonShop", {
+const engine::SymbolRequirements kGamePauseLayerNeeds("CommonShop", {
     {.symbol = "spr_pause", .children = {"back", "home", "f5", "music_close", "music_open"}},
 });
 } // namespace

@@ -15,7 +15,7 @@ namespace wugo {
 
 namespace {
 // What this code looks up in the art.
-const engine::SymbolRequirements kNeeds("CommonMenu", {
+const engine::SymbolRequirements kGameReadyNeeds("CommonMenu", {
     {.symbol = "spr_proload", .children = {"back", "levelName", "message", "zuozhe"}},
 });
 } // namespace

@@ -18,7 +18,7 @@ namespace wugo {
 
 namespace {
 // What this code looks up in the art.
-const engine::SymbolRequirements kNeeds("CommonMenu", {
+const engine::SymbolRequirements kGameSelectNeeds("CommonMenu", {
     {.symbol = "spr_level", .children = {"back", "shequ", "weChatLogo"}},
     {.symbol = "spr_selectCell", .children = {"bg", "lock", "levelName", "levelNum"}},
 });

@@ -9,7 +9,7 @@ namespace wugo {
 
 namespace {
 // What this code looks up in the art.
-const engine::SymbolRequirements kNeeds("CommonShop", {
+const engine::SymbolRequirements kGameSettingLayerNeeds("CommonShop", {
     {.symbol = "spr_setting_web", .children = {"close", "about", "dianping", "tousu", "music_close", "music_open"}},
 });
 } // namespace

@@ -12,7 +12,7 @@ namespace wugo {
 
 namespace {
 // What this code looks up in the art.
-const engine::SymbolRequirements kNeeds("LevelCommonMenu", {
+const engine::SymbolRequirements kGameStateNeeds("LevelCommonMenu", {
     {.symbol = "spr_state", .children = {"skip", "pause", "strategy", "tips", "gold"}},
 });
 } // namespace

@@ -12,7 +12,7 @@ namespace wugo {
 
 namespace {
 // What this code looks up in the art.
-const engine::SymbolRequirements kNeeds("CommonShop", {
+const engine::SymbolRequirements kGameTipsLayerNeeds("CommonShop", {
     {.symbol = "spr_tipsLayer", .children = {"tips1", "tips2", "tips3", "tips_select1", "tips_select2", "tips_select3", "tipsWord1", "tipsWord2", "tipsWord3", "lock2", "lock3", "tipsWord", "buyTxt", "buy", "share", "close"}},
 });
 } // namespace
