@@ -23,7 +23,7 @@ using namespace engine;
 
 namespace {
 
-constexpr double kFrame = 1.0 / 60.0;
+constexpr double kLogicalFrame = 1.0 / 60.0;
 constexpr double kSampleTolerance = 2.0 / AudioSystem::SampleRate;
 
 struct WavFormat {
@@ -108,7 +108,7 @@ protected:
     }
     static void runFrames(int frames) {
         for (int i = 0; i < frames; ++i)
-            AudioSystem::update(kFrame);
+            AudioSystem::update(kLogicalFrame);
     }
 
     std::filesystem::path _dir;
@@ -309,10 +309,10 @@ TEST_F(AudioTest, VolumesAreClampedAndTheChannelVolumeTweens) {
     Scheduler scheduler;
     scheduler.tween(channel, 0.5)->animate("volume", 0.0);
     for (int i = 0; i < 15; ++i)
-        scheduler.advanceTime(kFrame);
+        scheduler.advanceTime(kLogicalFrame);
     EXPECT_NEAR(channel->volume(), 0.5, 1e-9);
     for (int i = 0; i < 15; ++i)
-        scheduler.advanceTime(kFrame);
+        scheduler.advanceTime(kLogicalFrame);
     EXPECT_DOUBLE_EQ(channel->volume(), 0.0);
 
     double value = -1;

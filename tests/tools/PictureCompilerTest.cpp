@@ -12,20 +12,20 @@ using assetc::PictureCompiler;
 
 namespace {
 
-const std::filesystem::path kFixtures = ASSETC_FIXTURES;
+const std::filesystem::path kFixtureRoot = ASSETC_FIXTURES;
 const std::filesystem::path kPictures = ASSETC_PICTURE_FIXTURES;
 
 PictureCompiler compilerFor(const std::filesystem::path& list) {
-    return PictureCompiler({list, kFixtures / "kit", kFixtures / "icons"});
+    return PictureCompiler({list, kFixtureRoot / "kit", kFixtureRoot / "icons"});
 }
 
 // tests/tools/fixtures/pictures/pictures.json, compiled once.
-const PackageFiles& fixture() {
+const PackageFiles& compiledPictures() {
     static const PackageFiles files = compilerFor(kPictures / "pictures.json").compile();
     return files;
 }
 
-PngPixels picture(const std::string& name) { return PngPixels::decode(fixture().at(name)); }
+PngPixels picture(const std::string& name) { return PngPixels::decode(compiledPictures().at(name)); }
 
 // The pixel under a point given in canvas units, as "#RRGGBBAA".
 std::string colourAt(const PngPixels& pixels, double x, double y) {
@@ -39,7 +39,7 @@ std::string colourAt(const PngPixels& pixels, double x, double y) {
 
 TEST(PictureCompilerTest, DrawsEveryPictureAtTwoPixelsAUnit) {
     std::vector<std::pair<std::string, std::pair<int, int>>> sizes;
-    for (const auto& [name, png] : fixture()) {
+    for (const auto& [name, png] : compiledPictures()) {
         const PngPixels pixels = PngPixels::decode(png);
         sizes.push_back({name, {pixels.width, pixels.height}});
     }
