@@ -75,7 +75,7 @@ fs::path tempDir() {
     return dir;
 }
 
-std::string writePng(const std::string& name, int w, int h, std::uint32_t argb) {
+std::string writeTempPng(const std::string& name, int w, int h, std::uint32_t argb) {
     const std::string path = (tempDir() / name).string();
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
     SDL_FillRect(s, nullptr, argb);
@@ -137,9 +137,9 @@ private:
 };
 
 TEST_F(Pictures, NoFrameSendsMoreThanItsBudgetAndPagesGoInTheOrderQueued) {
-    auto first = decodedPage(writePng("first.png", 40, 40, 0xFFFF0000));  // 160 bytes a row
-    auto second = decodedPage(writePng("second.png", 20, 10, 0xFFFF0000)); // 80 bytes a row
-    auto gone = decodedPage(writePng("gone.png", 20, 20, 0xFFFF0000));
+    auto first = decodedPage(writeTempPng("first.png", 40, 40, 0xFFFF0000));  // 160 bytes a row
+    auto second = decodedPage(writeTempPng("second.png", 20, 10, 0xFFFF0000)); // 80 bytes a row
+    auto gone = decodedPage(writeTempPng("gone.png", 20, 20, 0xFFFF0000));
     RenderContext::queueUpload(first);
     RenderContext::queueUpload(gone);
     RenderContext::queueUpload(second);
@@ -169,7 +169,7 @@ TEST_F(Pictures, NoFrameSendsMoreThanItsBudgetAndPagesGoInTheOrderQueued) {
     EXPECT_EQ(first->alphaAt(3, 3), 255);
 
     // A page drawn before its turn sends the rest of itself at once and shows whole.
-    auto third = decodedPage(writePng("third.png", 64, 64, 0xFFFF0000));
+    auto third = decodedPage(writeTempPng("third.png", 64, 64, 0xFFFF0000));
     RenderContext::queueUpload(third);
     RenderContext::uploadQueued(64 * 4 * 10);
     stage->addChild(Image::create(Texture::fromPage(third)));
@@ -179,7 +179,7 @@ TEST_F(Pictures, NoFrameSendsMoreThanItsBudgetAndPagesGoInTheOrderQueued) {
 }
 
 TEST_F(Pictures, APictureDecodedInTheBackgroundIsLeftOutWhileCoveredAndWaitedForWhenNot) {
-    const std::string path = writePng("sky.png", 32, 32, 0xFFFF0000);
+    const std::string path = writeTempPng("sky.png", 32, 32, 0xFFFF0000);
     auto texture = Texture::fromFileInBackground(path, 1);
     ASSERT_TRUE(texture);
     EXPECT_DOUBLE_EQ(texture->width(), 32) << "its size is known at once, from the file's header";
@@ -203,7 +203,7 @@ TEST_F(Pictures, APictureDecodedInTheBackgroundIsLeftOutWhileCoveredAndWaitedFor
     // Uncovered, a picture still on its way is waited for: it never shows a hole.
     RenderContext::setHoldBack(false);
     stage->removeChildren(0, -1, true);
-    auto again = Texture::fromFileInBackground(writePng("sea.png", 32, 32, 0xFFFF0000), 1);
+    auto again = Texture::fromFileInBackground(writeTempPng("sea.png", 32, 32, 0xFFFF0000), 1);
     stage->addChild(Image::create(again));
     paint();
     EXPECT_EQ(red(10, 10), 255);
@@ -212,7 +212,7 @@ TEST_F(Pictures, APictureDecodedInTheBackgroundIsLeftOutWhileCoveredAndWaitedFor
 
 TEST_F(Pictures, ADamagedOrDroppedBackgroundPictureIsLoggedAndLeavesNothingBehind) {
     // A readable header over pixels that are not a picture: the first data chunk's bytes spoilt.
-    const std::string good = writePng("good.png", 16, 16, 0xFFFF0000);
+    const std::string good = writeTempPng("good.png", 16, 16, 0xFFFF0000);
     std::ifstream in(good, std::ios::binary);
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     for (std::size_t i = 41; i + 16 < bytes.size(); ++i)
