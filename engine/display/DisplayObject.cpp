@@ -24,8 +24,14 @@ void DisplayObject::setX(double v) { setTransformField(_x, v); }
 void DisplayObject::setY(double v) { setTransformField(_y, v); }
 void DisplayObject::setPivotX(double v) { setTransformField(_pivotX, v); }
 void DisplayObject::setPivotY(double v) { setTransformField(_pivotY, v); }
-void DisplayObject::setScaleX(double v) { setTransformField(_scaleX, v); }
-void DisplayObject::setScaleY(double v) { setTransformField(_scaleY, v); }
+void DisplayObject::setScaleX(double v) {
+    setTransformField(_scaleX, v);
+    updateDrawKind();
+}
+void DisplayObject::setScaleY(double v) {
+    setTransformField(_scaleY, v);
+    updateDrawKind();
+}
 void DisplayObject::setSkewX(double v) { setTransformField(_skewX, v); }
 void DisplayObject::setSkewY(double v) { setTransformField(_skewY, v); }
 void DisplayObject::setRotation(double v) { setTransformField(_rotation, v); }
@@ -47,12 +53,14 @@ void DisplayObject::setAlpha(double v) {
     v = std::clamp(v, 0.0, 1.0);
     if (_alpha != v) {
         _alpha = v;
+        updateDrawKind();
         markChanged();
     }
 }
 void DisplayObject::setVisible(bool v) {
     if (_visible != v) {
         _visible = v;
+        updateDrawKind();
         markChanged();
     }
 }
@@ -65,7 +73,16 @@ void DisplayObject::setBlendMode(BlendMode m) {
 }
 void DisplayObject::setFilter(std::shared_ptr<Filter> f) {
     _filter = std::move(f);
+    updateDrawKind();
     markChanged();
+}
+
+void DisplayObject::updateDrawKind() {
+    if (!_visible || _alpha <= 0 || _scaleX == 0 || _scaleY == 0) {
+        _drawKind = DrawKind::Skipped;
+    } else {
+        _drawKind = _isImage && !_filter ? DrawKind::PlainImage : DrawKind::General;
+    }
 }
 
 Rectangle DisplayObject::bounds() const { return getBounds(_parent); }
@@ -118,32 +135,29 @@ Clock DisplayObject::clock() const {
     return Clock::Game;
 }
 
-const Matrix& DisplayObject::transformationMatrix() const {
-    if (_matrixDirty) {
-        _matrixDirty = false;
-        Matrix& m = _matrix;
-        if (_skewX == 0 && _skewY == 0) {
-            if (_rotation == 0) {
-                m = {_scaleX, 0, 0, _scaleY, _x - _pivotX * _scaleX, _y - _pivotY * _scaleY};
-                return m;
-            }
-            double cs = std::cos(_rotation), sn = std::sin(_rotation);
-            m = {_scaleX * cs, _scaleX * sn, -_scaleY * sn, _scaleY * cs, 0, 0};
-        } else {
-            // scale, then skew, then rotate
-            Matrix s{_scaleX * std::cos(_skewY),
-                     _scaleX * std::sin(_skewY),
-                     -_scaleY * std::sin(_skewX),
-                     _scaleY * std::cos(_skewX),
-                     0,
-                     0};
-            double cs = std::cos(_rotation), sn = std::sin(_rotation);
-            m = s.then(Matrix{cs, sn, -sn, cs, 0, 0});
+void DisplayObject::updateMatrix() const {
+    _matrixDirty = false;
+    Matrix& m = _matrix;
+    if (_skewX == 0 && _skewY == 0) {
+        if (_rotation == 0) {
+            m = {_scaleX, 0, 0, _scaleY, _x - _pivotX * _scaleX, _y - _pivotY * _scaleY};
+            return;
         }
-        m.tx = _x - _pivotX * m.a - _pivotY * m.c;
-        m.ty = _y - _pivotX * m.b - _pivotY * m.d;
+        double cs = std::cos(_rotation), sn = std::sin(_rotation);
+        m = {_scaleX * cs, _scaleX * sn, -_scaleY * sn, _scaleY * cs, 0, 0};
+    } else {
+        // scale, then skew, then rotate
+        Matrix s{_scaleX * std::cos(_skewY),
+                 _scaleX * std::sin(_skewY),
+                 -_scaleY * std::sin(_skewX),
+                 _scaleY * std::cos(_skewX),
+                 0,
+                 0};
+        double cs = std::cos(_rotation), sn = std::sin(_rotation);
+        m = s.then(Matrix{cs, sn, -sn, cs, 0, 0});
     }
-    return _matrix;
+    m.tx = _x - _pivotX * m.a - _pivotY * m.c;
+    m.ty = _y - _pivotX * m.b - _pivotY * m.d;
 }
 
 namespace {
@@ -189,6 +203,7 @@ void DisplayObject::removeFromParent(bool dispose) {
 void DisplayObject::dispose() {
     removeEventListeners();
     _filter.reset();
+    updateDrawKind();
 }
 
 void DisplayObject::describe(nlohmann::json&) const {}

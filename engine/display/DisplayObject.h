@@ -86,7 +86,10 @@ public:
     bool isOnStage() const { return stage() != nullptr; }
 
     // This object's transform into its parent's space.
-    const Matrix& transformationMatrix() const;
+    const Matrix& transformationMatrix() const {
+        if (_matrixDirty) updateMatrix();
+        return _matrix;
+    }
     // Transform from this object's space into `targetSpace` (null: the root's space).
     Matrix getTransformationMatrix(const DisplayObject* targetSpace) const;
     // Bounds in `targetSpace` (null: the root's space).
@@ -108,8 +111,13 @@ public:
 
     // Draws the object's own content; the painter already holds its transform, alpha and blend mode.
     virtual void render(Painter& painter) const = 0;
-    // True for images, which the painter draws on a fast path of its own.
-    bool isImage() const { return _isImage; }
+    // What the painter does with the object, kept up to date by the setters so that one byte
+    // answers it: nothing (invisible, transparent or scaled to nothing), its fast path for an
+    // image without a filter, or the general way.
+    enum class DrawKind : std::uint8_t { Skipped, PlainImage, General };
+    DrawKind drawKind() const { return _drawKind; }
+    // Where what the painter reads begins (for an image, its texture and colour follow).
+    const void* drawFields() const { return &_matrix; }
 
     // The engine class ("Sprite", "Image"...) or a screen's class, as the display-tree dump shows it.
     virtual std::string className() const = 0;
@@ -136,7 +144,11 @@ protected:
     friend class Sprite;
     void setParent(Sprite* p) { _parent = p; }
     void listenersChanged(const std::string& type) override;
-    bool _isImage = false;
+    // Images say so once, in their constructor.
+    void setIsImage() {
+        _isImage = true;
+        updateDrawKind();
+    }
     void transformChanged() {
         _matrixDirty = true;
         markChanged();
@@ -144,21 +156,26 @@ protected:
 
 private:
     void setTransformField(double& field, double v);
+    void updateMatrix() const;
+    void updateDrawKind();
 
-    // What the painter reads for every object comes first, close together.
-    mutable Matrix _matrix;
-    mutable bool _matrixDirty = true;
-    bool _visible = true;
-    BlendMode _blendMode = BlendMode::Auto;
-    double _alpha = 1;
-    double _scaleX = 1, _scaleY = 1;
     std::shared_ptr<Filter> _filter;
     double _x = 0, _y = 0, _pivotX = 0, _pivotY = 0;
+    double _scaleX = 1, _scaleY = 1;
     double _skewX = 0, _skewY = 0, _rotation = 0;
     bool _touchable = true;
+    bool _isImage = false;
     std::string _name;
     Clock _clock = Clock::Inherited;
     Sprite* _parent = nullptr;
+    // What the painter reads of every object comes last, in one block, so that an image's own
+    // fields (its texture and colour) follow in the same cache lines.
+    mutable Matrix _matrix;
+    double _alpha = 1;
+    mutable bool _matrixDirty = true;
+    bool _visible = true;
+    DrawKind _drawKind = DrawKind::General;
+    BlendMode _blendMode = BlendMode::Auto;
 
     static inline std::uint64_t sRevision = 1;
 };

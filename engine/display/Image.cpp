@@ -14,6 +14,9 @@ void Image::setTexture(TexturePtr texture) {
 void Image::setColor(std::uint32_t rgb) {
     if (_color != rgb) {
         _color = rgb;
+        _colorBytes[0] = static_cast<std::uint8_t>(rgb >> 16);
+        _colorBytes[1] = static_cast<std::uint8_t>(rgb >> 8);
+        _colorBytes[2] = static_cast<std::uint8_t>(rgb);
         markChanged();
     }
 }

@@ -11,7 +11,7 @@ namespace engine {
 // space; a pivot moves its anchor. `color` tints it.
 class Image : public DisplayObject {
 public:
-    explicit Image(TexturePtr texture) : _texture(std::move(texture)) { _isImage = true; }
+    explicit Image(TexturePtr texture) : _texture(std::move(texture)) { setIsImage(); }
     static std::shared_ptr<Image> create(TexturePtr texture) {
         return std::make_shared<Image>(std::move(texture));
     }
@@ -21,6 +21,8 @@ public:
     void setTexture(TexturePtr texture);
     std::uint32_t color() const { return _color; }
     void setColor(std::uint32_t rgb);
+    // The colour as a vertex takes it: red, green, blue.
+    const std::uint8_t* colorBytes() const { return _colorBytes; }
 
     Rectangle getBounds(const DisplayObject* targetSpace) const override;
     // Only where the picture is drawn: a touch on a transparent part goes to what lies behind.
@@ -32,6 +34,7 @@ public:
 private:
     TexturePtr _texture;
     std::uint32_t _color = 0xFFFFFF;
+    std::uint8_t _colorBytes[3] = {0xFF, 0xFF, 0xFF};
 };
 
 } // namespace engine

@@ -148,10 +148,7 @@ DisplayObject* Sprite::hitTest(Point local, bool grouped) {
     return nullptr;
 }
 
-void Sprite::render(Painter& painter) const {
-    for (const auto& c : _children)
-        painter.drawObject(*c);
-}
+void Sprite::render(Painter& painter) const { painter.drawChildren(_children); }
 
 void Sprite::dispose() {
     for (auto& c : _children) {

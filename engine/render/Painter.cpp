@@ -13,7 +13,8 @@ namespace engine {
 Painter::Painter(SDL_Renderer* renderer) : _renderer(renderer) {
     SDL_RendererInfo info;
     if (renderer && SDL_GetRendererInfo(renderer, &info) == 0)
-        _tileLargeQuads = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+        _softwareRenderer = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+    setRasterize(_rasterize);
 }
 
 void Painter::begin(const Matrix& projection) {
@@ -50,11 +51,63 @@ void Painter::popRenderTarget() {
     }
 }
 
+namespace {
+Uint8 toByte(float v) { return static_cast<Uint8>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
+} // namespace
+
+// Inlined into the loop over siblings, where most images are drawn.
+[[gnu::always_inline]] inline void Painter::drawPlainImage(const Image& image, const Parent& parent) {
+    const Texture* texture = image.texture().get();
+    TexturePage* page = texture ? texture->page().get() : nullptr;
+    // A page already in the batch was not held back when it joined it, this frame.
+    if (!page || (page != _batchKey && page->heldBack())) return;
+    // The image's transform, then the parent's, in double (a deep tree keeps its precision); the
+    // corners in float, as the vertices take them.
+    const Matrix& l = image.transformationMatrix();
+    const Matrix& p = parent.matrix;
+    const auto a = static_cast<float>(l.a * p.a + l.b * p.c), b = static_cast<float>(l.a * p.b + l.b * p.d);
+    const auto c = static_cast<float>(l.c * p.a + l.d * p.c), d = static_cast<float>(l.c * p.b + l.d * p.d);
+    const auto tx = static_cast<float>(l.tx * p.a + l.ty * p.c + p.tx);
+    const auto ty = static_cast<float>(l.tx * p.b + l.ty * p.d + p.ty);
+    const Texture::Quad& q = texture->quad();
+    const float x0 = tx + a * q.x + c * q.y, y0 = ty + b * q.x + d * q.y;
+    const float ax = a * q.width, ay = b * q.width, bx = c * q.height, by = d * q.height;
+    const float alpha = parent.alpha * static_cast<float>(image.alpha());
+    const BlendMode mode = image.blendMode() != BlendMode::Auto ? image.blendMode() : parent.blend;
+    const SDL_BlendMode blend = mode == BlendMode::Normal || mode == BlendMode::Auto ? SDL_BLENDMODE_BLEND
+                                                                                    : sdlBlendMode(mode);
+    const std::uint8_t* rgb = image.colorBytes();
+    const SDL_Color color{rgb[0], rgb[1], rgb[2], toByte(alpha)};
+    if (_tileLargeQuads && (ax * ax + ay * ay > kTile * kTile || bx * bx + by * by > kTile * kTile)) {
+        // Too large for the software rasteriser in one piece: the general way, which cuts it up.
+        const Point corners[4] = {{x0, y0}, {x0 + ax, y0 + ay}, {x0 + bx, y0 + by}, {x0 + ax + bx, y0 + ay + by}};
+        addQuad(page, rasterizes() ? page->texture() : nullptr, corners, q.uv, color, blend);
+        return;
+    }
+    ++_stats.quads;
+    if (page != _batchKey || blend != _batchBlend) {
+        flush();
+        _batchKey = page;
+        _batchTexture = rasterizes() ? page->texture() : nullptr;
+        _batchBlend = blend;
+    }
+    if (_quads == _capacity) makeRoom();
+    // Everything is worked out before the first store: the colour's bytes may alias anything, so
+    // a value read after a store would be read again from memory.
+    const float u0 = q.uv[0], v0 = q.uv[1], u1 = q.uv[2], v1 = q.uv[3];
+    SDL_Vertex* v = _vertices.data() + static_cast<std::size_t>(_quads) * 4;
+    v[0] = {{x0, y0}, color, {u0, v0}};
+    v[1] = {{x0 + ax, y0 + ay}, color, {u1, v0}};
+    v[2] = {{x0 + bx, y0 + by}, color, {u0, v1}};
+    v[3] = {{x0 + ax + bx, y0 + ay + by}, color, {u1, v1}};
+    ++_quads;
+}
+
 void Painter::drawObject(const DisplayObject& o) {
-    if (!o.visible() || o.alpha() <= 0 || o.scaleX() == 0 || o.scaleY() == 0) return;
-    if (o.isImage() && !o.filter() && _state.brightness == 0 && _state.tintR == 1 && _state.tintG == 1 &&
-        _state.tintB == 1) {
-        drawPlainImage(static_cast<const Image&>(o));
+    const DisplayObject::DrawKind kind = o.drawKind();
+    if (kind == DisplayObject::DrawKind::Skipped) return;
+    if (kind == DisplayObject::DrawKind::PlainImage && plainState()) {
+        drawPlainImage(static_cast<const Image&>(o), parent());
         return;
     }
     // Kept on the C++ stack rather than the state stack: the same save and restore, cheaper.
@@ -70,9 +123,35 @@ void Painter::drawObject(const DisplayObject& o) {
     _state = saved;
 }
 
-namespace {
-Uint8 toByte(float v) { return static_cast<Uint8>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
-} // namespace
+void Painter::drawChildren(const std::vector<std::shared_ptr<DisplayObject>>& children) {
+    if (!plainState()) {
+        for (const auto& c : children)
+            drawObject(*c);
+        return;
+    }
+    // The state is the same for every child: what images need of it is read once.
+    const Parent here = parent();
+    const std::size_t n = children.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        // Siblings lie apart in memory; asking for one a few places ahead hides the wait for it.
+        if (i + kPrefetchAhead < n) {
+            const auto* ahead = static_cast<const char*>(children[i + kPrefetchAhead]->drawFields());
+            __builtin_prefetch(ahead);
+            __builtin_prefetch(ahead + 64);
+        }
+        const DisplayObject& o = *children[i];
+        switch (o.drawKind()) {
+        case DisplayObject::DrawKind::Skipped:
+            break;
+        case DisplayObject::DrawKind::PlainImage:
+            drawPlainImage(static_cast<const Image&>(o), here);
+            break;
+        case DisplayObject::DrawKind::General:
+            drawObject(o);
+            break;
+        }
+    }
+}
 
 SDL_Color Painter::stateColor(std::uint32_t rgb, float brightness) const {
     Uint8 alpha = toByte(_state.alpha);
@@ -83,50 +162,6 @@ SDL_Color Painter::stateColor(std::uint32_t rgb, float brightness) const {
         return toByte(((rgb >> shift) & 0xFF) / 255.0f * tint + brightness);
     };
     return {channel(16, _state.tintR), channel(8, _state.tintG), channel(0, _state.tintB), alpha};
-}
-
-void Painter::drawPlainImage(const Image& image) {
-    const Texture* texture = image.texture().get();
-    TexturePage* page = texture ? texture->page().get() : nullptr;
-    if (!page || page->heldBack()) return;
-    // The image's transform, then the state's, in double (a deep tree keeps its precision); the
-    // corners in float, as the vertices take them.
-    const Matrix& l = image.transformationMatrix();
-    const Matrix& p = _state.matrix;
-    const auto a = static_cast<float>(l.a * p.a + l.b * p.c), b = static_cast<float>(l.a * p.b + l.b * p.d);
-    const auto c = static_cast<float>(l.c * p.a + l.d * p.c), d = static_cast<float>(l.c * p.b + l.d * p.d);
-    const auto tx = static_cast<float>(l.tx * p.a + l.ty * p.c + p.tx);
-    const auto ty = static_cast<float>(l.tx * p.b + l.ty * p.d + p.ty);
-    const Texture::Quad& q = texture->quad();
-    const float x0 = tx + a * q.x + c * q.y, y0 = ty + b * q.x + d * q.y;
-    const float ax = a * q.width, ay = b * q.width, bx = c * q.height, by = d * q.height;
-    const float alpha = _state.alpha * static_cast<float>(image.alpha());
-    const BlendMode mode = image.blendMode() != BlendMode::Auto ? image.blendMode() : _state.blend;
-    const SDL_BlendMode blend = mode == BlendMode::Normal || mode == BlendMode::Auto ? SDL_BLENDMODE_BLEND
-                                                                                    : sdlBlendMode(mode);
-    const std::uint32_t rgb = image.color();
-    const SDL_Color color{static_cast<Uint8>(rgb >> 16), static_cast<Uint8>(rgb >> 8), static_cast<Uint8>(rgb),
-                          toByte(alpha)};
-    if (_tileLargeQuads && (ax * ax + ay * ay > kTile * kTile || bx * bx + by * by > kTile * kTile)) {
-        // Too large for the software rasteriser in one piece: the general way, which cuts it up.
-        const Point corners[4] = {{x0, y0}, {x0 + ax, y0 + ay}, {x0 + bx, y0 + by}, {x0 + ax + bx, y0 + ay + by}};
-        addQuad(page, rasterizes() ? page->texture() : nullptr, corners, q.uv, color, blend);
-        return;
-    }
-    ++_stats.quads;
-    if (page != _batchKey || blend != _batchBlend) {
-        flush();
-        _batchKey = page;
-        _batchTexture = rasterizes() ? page->texture() : nullptr;
-        _batchBlend = blend;
-    }
-    if (static_cast<std::size_t>(_quads + 1) * 4 > _vertices.size()) growBuffers();
-    SDL_Vertex* v = _vertices.data() + static_cast<std::size_t>(_quads) * 4;
-    v[0] = {{x0, y0}, color, {q.uv[0], q.uv[1]}};
-    v[1] = {{x0 + ax, y0 + ay}, color, {q.uv[2], q.uv[1]}};
-    v[2] = {{x0 + bx, y0 + by}, color, {q.uv[0], q.uv[3]}};
-    v[3] = {{x0 + ax + bx, y0 + ay + by}, color, {q.uv[2], q.uv[3]}};
-    ++_quads;
 }
 
 void Painter::drawRect(const Rectangle& r, std::uint32_t rgb) {
@@ -193,8 +228,14 @@ void Painter::addTextureQuads(TexturePage* page, const Rectangle& dest, const fl
     }
 }
 
-void Painter::growBuffers() {
-    int quads = std::max(256, _quads * 2);
+void Painter::makeRoom() {
+    // A long batch goes out in parts, each sent while its vertices are still in the cache.
+    if (_capacity >= kBatchQuads) {
+        sendBatch();
+        return;
+    }
+    int quads = std::min(kBatchQuads, std::max(256, _quads * 2));
+    _capacity = quads;
     _vertices.resize(static_cast<std::size_t>(quads) * 4);
     _indices.reserve(static_cast<std::size_t>(quads) * 6);
     for (int q = static_cast<int>(_indices.size() / 6); q < quads; ++q) {
@@ -284,7 +325,7 @@ void Painter::addPiece(const void* key, SDL_Texture* texture, const Point c[4], 
         _batchTexture = texture;
         _batchBlend = blend;
     }
-    if (static_cast<std::size_t>(_quads + 1) * 4 > _vertices.size()) growBuffers();
+    if (_quads == _capacity) makeRoom();
     SDL_Vertex* v = _vertices.data() + static_cast<std::size_t>(_quads) * 4;
     v[0] = {{static_cast<float>(c[0].x), static_cast<float>(c[0].y)}, color, {uv[0], uv[1]}};
     v[1] = {{static_cast<float>(c[1].x), static_cast<float>(c[1].y)}, color, {uv[2], uv[1]}};
@@ -293,7 +334,7 @@ void Painter::addPiece(const void* key, SDL_Texture* texture, const Point c[4], 
     ++_quads;
 }
 
-void Painter::flush() {
+void Painter::sendBatch() {
     if (_quads == 0) return;
     ++_stats.drawCalls;
     // A page that could not be uploaded draws nothing rather than a white box.
@@ -307,6 +348,11 @@ void Painter::flush() {
                            _quads * 6);
     }
     _quads = 0;
+}
+
+void Painter::flush() {
+    if (_quads == 0) return;
+    sendBatch();
     // The next quad starts a batch of its own: a page freed since may come back at the same
     // address with another SDL texture.
     _batchKey = nullptr;

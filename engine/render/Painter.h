@@ -5,6 +5,7 @@
 
 #include <SDL.h>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace engine {
@@ -34,7 +35,10 @@ public:
 
     // When false, batches are built and counted but nothing reaches the renderer (headless
     // frames without a screenshot).
-    void setRasterize(bool on) { _rasterize = on; }
+    void setRasterize(bool on) {
+        _rasterize = on;
+        _tileLargeQuads = on && _softwareRenderer;
+    }
     bool rasterizes() const { return _rasterize && _renderer; }
     SDL_Renderer* renderer() const { return _renderer; }
 
@@ -53,6 +57,9 @@ public:
 
     // Draws an object with its transform, alpha, blend mode and filter (invisible ones are skipped).
     void drawObject(const DisplayObject& object);
+    // Draws a container's children in order: the way a sprite draws them, with the images
+    // among them on the fast path.
+    void drawChildren(const std::vector<std::shared_ptr<DisplayObject>>& children);
 
     State& state() { return _state; }
     void pushState() { _stack.push_back(_state); }
@@ -88,14 +95,28 @@ private:
                   SDL_Color color, SDL_BlendMode blend);
     void addQuad(const void* key, SDL_Texture* texture, const Point corners[4], const float uv[4],
                  SDL_Color color, SDL_BlendMode blend);
-    // Room for at least one more quad in the vertex and index buffers.
-    void growBuffers();
+    // Room for at least one more quad in the vertex and index buffers: they grow, or what they
+    // hold is sent.
+    void makeRoom();
+    // Sends what is batched; the next quads may go on in the same batch.
+    void sendBatch();
     // The page region `uv` (normalised) over `dest` (local space), with the brightness quad.
     void addTextureQuads(TexturePage* page, const Rectangle& dest, const float uv[4], std::uint32_t rgb);
     SDL_Color stateColor(std::uint32_t rgb, float brightness) const;
-    // The common case: an image with no filter, brightness or tint, its quad worked out in one
-    // go from its transform and the state, straight into the batch.
-    void drawPlainImage(const Image& image);
+    // Whether the state adds no brightness or tint, so images may take the fast path.
+    bool plainState() const {
+        return _state.brightness == 0 && _state.tintR == 1 && _state.tintG == 1 && _state.tintB == 1;
+    }
+    // What the fast path takes from the state, read once for a run of siblings.
+    struct Parent {
+        Matrix matrix;
+        float alpha;
+        BlendMode blend;
+    };
+    Parent parent() const { return {_state.matrix, _state.alpha, _state.blend}; }
+    // The common case: an image with no filter in a state with no brightness or tint, its quad
+    // worked out in one go from its transform and the parent's, straight into the batch.
+    void drawPlainImage(const Image& image, const Parent& parent);
 
     struct SavedTarget {
         SDL_Texture* target;
@@ -106,10 +127,17 @@ private:
 
     // The largest edge, in pixels, that SDL's software rasteriser draws in one piece.
     static constexpr float kTile = 256;
+    // The most quads sent in one call: their vertices (80 bytes a quad) stay in the cache until
+    // the renderer reads them.
+    static constexpr int kBatchQuads = 1024;
+    // How many siblings ahead the fields of the next images are asked for.
+    static constexpr std::size_t kPrefetchAhead = 16;
 
     SDL_Renderer* _renderer;
     bool _rasterize = true;
     // Only the software renderer needs large quads cut up; GPU renderers draw them whole.
+    bool _softwareRenderer = true;
+    // Large quads are cut up now: the software renderer draws pixels this frame.
     bool _tileLargeQuads = true;
     Matrix _projection;
     State _state;
@@ -120,6 +148,7 @@ private:
     std::vector<SDL_Vertex> _vertices;
     std::vector<int> _indices;
     int _quads = 0;
+    int _capacity = 0; // quads the buffers hold
     // Pixels -> normalised coordinates for the last page size seen.
     int _uvPageWidth = 0, _uvPageHeight = 0;
     double _uvScaleX = 0, _uvScaleY = 0;
