@@ -23,6 +23,9 @@
 #include "game/utils/GameLoadingEffect.h"
 #include "game/view/GamePauseLayer.h"
 #include "game/view/GameReady.h"
+// Every heap allocation of the program is counted, so the benchmark can say how many a steady
+// frame makes.
+#include "support/AllocationCounter.h"
 
 #include <SDL.h>
 #include <sys/resource.h>
@@ -32,38 +35,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
-#include <new>
 #include <string>
-
-// Every heap allocation of the program is counted, so the benchmark can say how many a steady
-// frame makes.
-namespace {
-std::size_t gAllocations = 0;
-void* counted(std::size_t n) {
-    ++gAllocations;
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void* countedAligned(std::size_t n, std::align_val_t align) {
-    ++gAllocations;
-    const auto a = static_cast<std::size_t>(align);
-    if (void* p = std::aligned_alloc(a, (n + a - 1) / a * a)) return p;
-    throw std::bad_alloc();
-}
-} // namespace
-
-void* operator new(std::size_t n) { return counted(n); }
-void* operator new[](std::size_t n) { return counted(n); }
-void* operator new(std::size_t n, std::align_val_t a) { return countedAligned(n, a); }
-void* operator new[](std::size_t n, std::align_val_t a) { return countedAligned(n, a); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
 
 using namespace engine;
 using namespace wugo;
@@ -88,15 +60,15 @@ void perFrame(Application& app, const char* what) {
     Painter::Stats stats;
     std::size_t allocations = 0, most = 0;
     for (int i = 0; i < 360; ++i) {
-        const std::size_t before = gAllocations;
+        const std::size_t before = allocationsSoFar();
         auto t0 = BenchClock::now();
         app.step();
         app.render(false);
         auto t1 = BenchClock::now();
         if (i >= 60) {
             samples.push_back(micros(t1 - t0));
-            allocations += gAllocations - before;
-            most = std::max(most, gAllocations - before);
+            allocations += allocationsSoFar() - before;
+            most = std::max(most, allocationsSoFar() - before);
         }
         stats = app.painter().stats();
     }

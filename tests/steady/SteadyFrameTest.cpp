@@ -1,4 +1,4 @@
-// A steady frame of a level allocates nothing on the heap: every operator new of this program is
+// A steady frame of a level allocates nothing on the heap: every allocation of this program is
 // counted (which is why these tests have a binary of their own), and a level that has settled is
 // run frame by frame, stepped and drawn as a device's frame is, with its bar and with the pause
 // panel over it.
@@ -11,44 +11,14 @@
 #include "game/utils/GameLoadingEffect.h"
 #include "game/view/GamePauseLayer.h"
 #include "game/view/GameReady.h"
+#include "support/AllocationCounter.h"
 #include "support/TempFolder.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
-#include <cstdlib>
+#include <algorithm>
 #include <functional>
-#include <new>
 #include <string>
-
-namespace {
-// Allocations are counted only while a test asks for it.
-bool gCounting = false;
-std::size_t gAllocations = 0;
-void* counted(std::size_t n) {
-    if (gCounting) ++gAllocations;
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void* countedAligned(std::size_t n, std::align_val_t align) {
-    if (gCounting) ++gAllocations;
-    const auto a = static_cast<std::size_t>(align);
-    if (void* p = std::aligned_alloc(a, (n + a - 1) / a * a)) return p;
-    throw std::bad_alloc();
-}
-} // namespace
-
-void* operator new(std::size_t n) { return counted(n); }
-void* operator new[](std::size_t n) { return counted(n); }
-void* operator new(std::size_t n, std::align_val_t a) { return countedAligned(n, a); }
-void* operator new[](std::size_t n, std::align_val_t a) { return countedAligned(n, a); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
 
 using namespace engine;
 using namespace wugo;
@@ -81,11 +51,9 @@ bool stepUntil(Application& app, const std::function<bool()>& done, int limit = 
 std::size_t mostPerFrame(Application& app, int frames) {
     std::size_t most = 0;
     for (int i = 0; i < frames; ++i) {
-        gAllocations = 0;
-        gCounting = true;
+        const std::size_t before = allocationsSoFar();
         frame(app);
-        gCounting = false;
-        most = std::max(most, gAllocations);
+        most = std::max(most, allocationsSoFar() - before);
     }
     return most;
 }
@@ -100,7 +68,6 @@ protected:
         }));
     }
     void TearDown() override {
-        gCounting = false;
         // Screens leave the stage while the game's services still stand.
         app.stage().removeChildren(0, -1, true);
         game.reset();
@@ -115,7 +82,8 @@ protected:
         Game::startGame(GameReady::levelTag);
         ASSERT_TRUE(stepUntil(app, [] { return Game::currentLevel() && Game::currentLevel()->gameTimeMath > 0; }));
         ASSERT_TRUE(stepUntil(app, curtainIdle));
-        // Buffers grow to what the scene needs in its first frames.
+        // The opening settles: buffers grow to what the scene needs, and clips make the objects
+        // their keyframes bring in (a symbol swapped in on a keyframe is a new object).
         stepUntil(app, [] { return false; }, 120);
     }
 
