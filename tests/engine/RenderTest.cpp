@@ -518,6 +518,53 @@ TEST_F(BatchTest, DrawCallsFollowTextureAndBlendChanges) {
     }
 }
 
+// The painter skips an object, or draws an image on its fast path, by what its setters last said:
+// every way of hiding one must hide it, and every way back must show it again.
+TEST_F(BatchTest, EveryWayOfHidingAnImageHidesItAndTheWayBackShowsIt) {
+    struct Case {
+        const char* name;
+        std::function<void(Image&)> hide;
+        std::function<void(Image&)> show;
+    };
+    const Case cases[] = {
+        {"visible", [](Image& i) { i.setVisible(false); }, [](Image& i) { i.setVisible(true); }},
+        {"alpha", [](Image& i) { i.setAlpha(0); }, [](Image& i) { i.setAlpha(1); }},
+        {"alpha by name, as a tween sets it", [](Image& i) { i.setNumber("alpha", 0); },
+         [](Image& i) { i.setNumber("alpha", 1); }},
+        {"scaleX", [](Image& i) { i.setScaleX(0); }, [](Image& i) { i.setScaleX(1); }},
+        {"scaleY", [](Image& i) { i.setScaleY(0); }, [](Image& i) { i.setScaleY(1); }},
+        {"width", [](Image& i) { i.setWidth(0); }, [](Image& i) { i.setWidth(8); }},
+        {"scale", [](Image& i) { i.setScale(0); }, [](Image& i) { i.setScale(1); }},
+    };
+    auto white = Texture::solid(8, 8, 0xFFFFFFFF);
+    for (const Case& c : cases) {
+        stage->removeChildren(0, -1, true);
+        auto image = imageAt(white, 10, 10);
+        stage->addChild(image);
+        c.hide(*image);
+        paint();
+        EXPECT_EQ(painter->stats().quads, 0) << c.name;
+        expectColor(pixel(13, 13), 0, 0, 0, 0, std::string(c.name) + ": hidden");
+        c.show(*image);
+        paint();
+        EXPECT_EQ(painter->stats().quads, 1) << c.name;
+        expectColor(pixel(13, 13), 255, 255, 255, 0, std::string(c.name) + ": shown again");
+    }
+
+    // A filter takes the image off the fast path, and its removal puts it back.
+    stage->removeChildren(0, -1, true);
+    auto image = imageAt(white, 10, 10);
+    stage->addChild(image);
+    auto red = std::make_shared<ColorMatrixFilter>();
+    red->tint(1, 0, 0);
+    image->setFilter(red);
+    paint();
+    expectColor(pixel(13, 13), 255, 0, 0, 0, "with the filter");
+    image->setFilter(nullptr);
+    paint();
+    expectColor(pixel(13, 13), 255, 255, 255, 0, "without it again");
+}
+
 // ---- blend modes and alpha ----
 
 TEST_F(BlendTest, ModesAndAlphaCombineWithTheBackground) {
