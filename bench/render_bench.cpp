@@ -6,6 +6,7 @@
 //   bare    the same vertices, computed beforehand, handed to one SDL_RenderGeometry call
 //   raster  (1 000 images only) the engine frame plus SDL_RenderFlush, the software renderer
 //           actually drawing the pixels
+// `render_bench --quick` runs 20 frames of each after 5, without the rasterised run.
 // The renderer is SDL's software renderer on a hidden window of the dummy video driver, with
 // batching on: SDL_RenderGeometry only queues there. The queue is flushed outside the timed part,
 // with a 1×1 clip so that flushing costs next to nothing.
@@ -22,6 +23,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <numbers>
 #include <random>
 #include <vector>
@@ -32,8 +34,10 @@ namespace {
 
 constexpr int kStageWidth = 447;
 constexpr int kStageHeight = 795;
-constexpr int kWarmUpFrames = 100;
-constexpr int kFrames = 200;
+// Fewer with --quick, which also leaves out the rasterised run: for callgrind, whose instruction
+// counts repeat on a busy machine where times do not.
+int gWarmUpFrames = 100;
+int gFrames = 200;
 constexpr int kAtlasCells = 8; // 8×8 regions of 64×64 pixels on a 512×512 page
 
 using Clock = BenchClock;
@@ -41,13 +45,13 @@ using Clock = BenchClock;
 // Times `frame` over the measured frames after a warm-up; `between` runs untimed after each.
 template <class Frame, class Between> Figures measure(Frame&& frame, Between&& between) {
     std::vector<double> samples;
-    samples.reserve(kFrames);
-    for (int i = 0; i < kWarmUpFrames + kFrames; ++i) {
+    samples.reserve(gFrames);
+    for (int i = 0; i < gWarmUpFrames + gFrames; ++i) {
         auto t0 = Clock::now();
         frame();
         auto t1 = Clock::now();
         between();
-        if (i >= kWarmUpFrames) samples.push_back(micros(t1 - t0));
+        if (i >= gWarmUpFrames) samples.push_back(micros(t1 - t0));
     }
     return summarise(std::move(samples));
 }
@@ -131,7 +135,7 @@ void runScene(SDL_Renderer* renderer, const TexturePtr& atlas, const std::vector
     // machine does falls on both alike; the ratio is taken per pair.
     Painter::Stats stats;
     std::vector<double> engineSamples, bareSamples, ratios;
-    for (int i = 0; i < kWarmUpFrames + kFrames; ++i) {
+    for (int i = 0; i < gWarmUpFrames + gFrames; ++i) {
         auto t0 = Clock::now();
         painter.begin(projection);
         painter.drawObject(*stage);
@@ -146,7 +150,7 @@ void runScene(SDL_Renderer* renderer, const TexturePtr& atlas, const std::vector
                            indices.data(), static_cast<int>(indices.size()));
         auto t3 = Clock::now();
         flushQueue();
-        if (i < kWarmUpFrames) continue;
+        if (i < gWarmUpFrames) continue;
         engineSamples.push_back(micros(t1 - t0));
         bareSamples.push_back(micros(t3 - t2));
         ratios.push_back(micros(t1 - t0) / micros(t3 - t2));
@@ -196,7 +200,12 @@ void runScene(SDL_Renderer* renderer, const TexturePtr& atlas, const std::vector
 
 } // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    const bool quick = argc > 1 && std::strcmp(argv[1], "--quick") == 0;
+    if (quick) {
+        gWarmUpFrames = 5;
+        gFrames = 20;
+    }
     // Headless unless told otherwise; the software renderer queues only when batching is on.
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
     SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
@@ -215,7 +224,7 @@ int main() {
     SDL_RendererInfo info;
     SDL_GetRendererInfo(renderer, &info);
     std::printf("renderer: %s (video driver %s), %d frames after %d warm-up frames\n\n", info.name,
-                SDL_GetCurrentVideoDriver(), kFrames, kWarmUpFrames);
+                SDL_GetCurrentVideoDriver(), gFrames, gWarmUpFrames);
 
     TexturePtr atlas = makeAtlas();
     std::vector<TexturePtr> regions;
@@ -224,7 +233,7 @@ int main() {
             regions.push_back(Texture::region(atlas, {cx * 64.0, cy * 64.0, 64, 64}));
         }
     }
-    runScene(renderer, atlas, regions, 1000, true);
+    runScene(renderer, atlas, regions, 1000, !quick);
     std::printf("\n");
     runScene(renderer, atlas, regions, 10000, false);
 
