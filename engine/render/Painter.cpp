@@ -74,13 +74,14 @@ Uint8 toByte(float v) { return static_cast<Uint8>(std::clamp(v, 0.0f, 1.0f) * 25
     const float ax = a * q.width, ay = b * q.width, bx = c * q.height, by = d * q.height;
     const float alpha = parent.alpha * static_cast<float>(image.alpha());
     const BlendMode mode = image.blendMode() != BlendMode::Auto ? image.blendMode() : parent.blend;
-    const SDL_BlendMode blend = mode == BlendMode::Normal || mode == BlendMode::Auto ? SDL_BLENDMODE_BLEND
-                                                                                    : sdlBlendMode(mode);
+    const SDL_BlendMode blend =
+        mode == BlendMode::Normal || mode == BlendMode::Auto ? SDL_BLENDMODE_BLEND : sdlBlendMode(mode);
     const std::uint8_t* rgb = image.colorBytes();
     const SDL_Color color{rgb[0], rgb[1], rgb[2], toByte(alpha)};
     if (_tileLargeQuads && (ax * ax + ay * ay > kTile * kTile || bx * bx + by * by > kTile * kTile)) {
         // Too large for the software rasteriser in one piece: the general way, which cuts it up.
-        const Point corners[4] = {{x0, y0}, {x0 + ax, y0 + ay}, {x0 + bx, y0 + by}, {x0 + ax + bx, y0 + ay + by}};
+        const Point corners[4] = {
+            {x0, y0}, {x0 + ax, y0 + ay}, {x0 + bx, y0 + by}, {x0 + ax + bx, y0 + ay + by}};
         addQuad(page, rasterizes() ? page->texture() : nullptr, corners, q.uv, color, blend);
         return;
     }

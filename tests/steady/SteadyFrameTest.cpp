@@ -64,7 +64,8 @@ protected:
         game = WugoGame::boot(app, {WUGO_DEFAULT_ASSET_DIR, folder.path().string()});
         ASSERT_TRUE(stepUntil(app, [] {
             auto root = Game::root();
-            return root && root->numChildren() && root->getChildAt(0)->className() == "GameStart" && curtainIdle();
+            return root && root->numChildren() && root->getChildAt(0)->className() == "GameStart" &&
+                   curtainIdle();
         }));
     }
     void TearDown() override {
@@ -78,9 +79,11 @@ protected:
     // From the level's intro card to the level, run until its opening has settled.
     void playLevel(const std::string& tag) {
         Game::startClass(screenNamed("GameReady"), ScreenArgs{std::any(tag)});
-        ASSERT_TRUE(stepUntil(app, [] { return Game::getDisplayObjectFormClass<GameReady>() && curtainIdle(); }));
+        const auto introShows = [] { return Game::getDisplayObjectFormClass<GameReady>() && curtainIdle(); };
+        ASSERT_TRUE(stepUntil(app, introShows));
         Game::startGame(GameReady::levelTag);
-        ASSERT_TRUE(stepUntil(app, [] { return Game::currentLevel() && Game::currentLevel()->gameTimeMath > 0; }));
+        const auto levelRuns = [] { return Game::currentLevel() && Game::currentLevel()->gameTimeMath > 0; };
+        ASSERT_TRUE(stepUntil(app, levelRuns));
         ASSERT_TRUE(stepUntil(app, curtainIdle));
         // The opening settles: buffers grow to what the scene needs, and clips make the objects
         // their keyframes bring in (a symbol swapped in on a keyframe is a new object).
