@@ -304,6 +304,15 @@ bool KeyValueStore::writeDirty(std::string& reason) {
     return true;
 }
 
+namespace {
+KeyValueStore::SavedHook& savedHook() {
+    static KeyValueStore::SavedHook hook;
+    return hook;
+}
+} // namespace
+
+void KeyValueStore::setSavedHook(SavedHook hook) { savedHook() = std::move(hook); }
+
 bool KeyValueStore::flush() {
     if (_dirty.empty()) return true;
     if (!_db) return false;
@@ -320,6 +329,7 @@ bool KeyValueStore::flush() {
                   std::to_string(_failedFlushes) + " failed attempts");
     _failedFlushes = 0;
     _dirty.clear();
+    if (savedHook()) savedHook()(_path);
     return true;
 }
 

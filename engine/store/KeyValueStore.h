@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -50,6 +51,11 @@ public:
     double readNumber(const std::string& key) const;
     std::string readString(const std::string& key) const;
     bool readBoolean(const std::string& key) const;
+
+    // Called with the file's path after every flush that wrote changes to it (a browser copies
+    // the folder to its lasting storage then). One for the program; empty to stop.
+    using SavedHook = std::function<void(const std::filesystem::path&)>;
+    static void setSavedHook(SavedHook hook);
 
     bool isDirty() const { return !_dirty.empty(); }
     // True when no file backs the store (its folder or file could not be used).

@@ -36,6 +36,29 @@ bool sameValue(const StoreValue& a, const StoreValue& b) {
     return a.kind() == b.kind() && a.storedText() == b.storedText();
 }
 
+// While it lives, a file size limit of zero fails every write the way a full disk does, even
+// for root.
+class FullDisk {
+public:
+    FullDisk() {
+        getrlimit(RLIMIT_FSIZE, &_saved);
+        _handler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit none = _saved;
+        none.rlim_cur = 0;
+        _active = setrlimit(RLIMIT_FSIZE, &none) == 0;
+    }
+    ~FullDisk() {
+        setrlimit(RLIMIT_FSIZE, &_saved);
+        std::signal(SIGXFSZ, _handler);
+    }
+    bool active() const { return _active; }
+
+private:
+    rlimit _saved{};
+    void (*_handler)(int) = nullptr;
+    bool _active = false;
+};
+
 } // namespace
 
 TEST(KeyValueStore, EveryKindSurvivesCloseAndReopen) {
@@ -305,19 +328,15 @@ TEST(KeyValueStore, AFullDiskFailsTheFlushAndTheNextFlushRetries) {
     ASSERT_TRUE(store->save("gold", 1));
 
     LogCapture log;
-    // A file size limit of zero fails every write the way a full disk does, even for root.
-    rlimit saved{};
-    getrlimit(RLIMIT_FSIZE, &saved);
-    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit none = saved;
-    none.rlim_cur = 0;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &none), 0);
-    store->set("gold", 2);
-    store->set("note", "after the level");
-    const bool first = store->flush();
-    const bool second = store->flush();
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, previousHandler);
+    bool first = true, second = true;
+    {
+        FullDisk full;
+        ASSERT_TRUE(full.active());
+        store->set("gold", 2);
+        store->set("note", "after the level");
+        first = store->flush();
+        second = store->flush();
+    }
 
     EXPECT_FALSE(first);
     EXPECT_FALSE(second);
@@ -332,6 +351,45 @@ TEST(KeyValueStore, AFullDiskFailsTheFlushAndTheNextFlushRetries) {
     auto reopened = openIn(folder);
     EXPECT_EQ(reopened->readInt("gold"), 2);
     EXPECT_EQ(reopened->readString("note"), "after the level");
+}
+
+TEST(KeyValueStore, TheSavedHookRunsOnceForEveryFlushThatWroteSomething) {
+    TempFolder folder;
+    std::vector<std::filesystem::path> saved;
+    KeyValueStore::setSavedHook([&](const std::filesystem::path& file) { saved.push_back(file); });
+    {
+        auto store = openIn(folder);
+        store->save("gold", 100);
+        store->save("gold", 100); // the same value: nothing to write
+        store->flush();
+        store->set("level_GameScenePrecog", true);
+        store->set("reLevelTag", 0);
+        EXPECT_EQ(saved.size(), 1u) << "set alone writes nothing";
+        store->flush();
+        store->remove("reLevelTag");
+        store->flush();
+    }
+    KeyValueStore::setSavedHook(nullptr);
+    EXPECT_EQ(saved, std::vector<std::filesystem::path>(3, storeFile(folder)));
+}
+
+TEST(KeyValueStore, TheSavedHookIsNotCalledWhenTheWriteFails) {
+    TempFolder folder;
+    auto store = openIn(folder);
+    int calls = 0;
+    KeyValueStore::setSavedHook([&](const std::filesystem::path&) { ++calls; });
+    LogCapture log;
+    bool written = true;
+    {
+        FullDisk full;
+        ASSERT_TRUE(full.active());
+        written = store->save("gold", 2);
+    }
+    EXPECT_FALSE(written);
+    EXPECT_EQ(calls, 0);
+    EXPECT_TRUE(store->flush());
+    EXPECT_EQ(calls, 1) << "the retry that wrote it";
+    KeyValueStore::setSavedHook(nullptr);
 }
 
 TEST(KeyValueStore, AReadOnlyFolderFailsTheFlushWithoutLosingValues) {
