@@ -9,6 +9,9 @@
 
 #include <SDL_image.h>
 #include <algorithm>
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 #include <chrono>
 #include <map>
 #include <stdexcept>
@@ -312,14 +315,27 @@ void Application::contextCreated() {
     _events.dispatchEventWith(EventType::ContextCreated);
 }
 
-Point Application::windowToCanvas(double wx, double wy) const {
-    // Window points -> output pixels (they differ on high-density screens) -> canvas units.
-    int ww = _screenW, wh = _screenH, ow = _screenW, oh = _screenH;
+void Application::windowAndOutputSize(int& ww, int& wh, int& ow, int& oh) const {
+    ww = ow = _screenW;
+    wh = oh = _screenH;
     if (_window) {
         SDL_GetWindowSize(_window, &ww, &wh);
         SDL_GetRendererOutputSize(_renderer, &ow, &oh);
     }
+}
+
+Point Application::windowToCanvas(double wx, double wy) const {
+    // Window points -> output pixels (they differ on high-density screens) -> canvas units.
+    int ww, wh, ow, oh;
+    windowAndOutputSize(ww, wh, ow, oh);
     return _viewport.toCanvas(wx * ow / std::max(1, ww), wy * oh / std::max(1, wh));
+}
+
+Point Application::canvasToWindow(Point p) const {
+    int ww, wh, ow, oh;
+    windowAndOutputSize(ww, wh, ow, oh);
+    const double px = _viewport.offsetX + p.x * _viewport.scale, py = _viewport.offsetY + p.y * _viewport.scale;
+    return {px * ww / std::max(1, ow), py * wh / std::max(1, oh)};
 }
 
 void Application::handleMouse(const SDL_Event& e) {
@@ -441,31 +457,45 @@ void Application::handleEvent(const SDL_Event& e) {
     }
 }
 
-void Application::run() {
-    // Fixed 60 Hz steps from an accumulator; presenting waits for vsync. With nothing to draw,
-    // or while the native frame rate is low, the loop sleeps instead of spinning.
+double Application::loopPass() {
     const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
-    std::uint64_t last = SDL_GetPerformanceCounter();
-    double acc = 0;
-    while (!_quit) {
-        SDL_Event e;
-        while (SDL_PollEvent(&e))
-            handleEvent(e);
-        std::uint64_t now = SDL_GetPerformanceCounter();
-        acc += std::min(0.25, (now - last) / freq);
-        last = now;
-        while (acc >= FrameSeconds && !_quit) {
-            step();
-            acc -= FrameSeconds;
-        }
-        bool drawn = render();
-        double period = 1.0 / _frameRate;
-        if (!drawn || _frameRate < 60) {
-            double spent = (SDL_GetPerformanceCounter() - now) / freq;
-            double wait = (_frameRate < 60 ? period : FrameSeconds - acc) - spent;
-            if (wait > 0.001) SDL_Delay(static_cast<Uint32>(wait * 1000));
-        }
+    SDL_Event e;
+    while (SDL_PollEvent(&e))
+        handleEvent(e);
+    std::uint64_t now = SDL_GetPerformanceCounter();
+    if (_loopLast == 0) _loopLast = now;
+    _loopAccumulator += std::min(0.25, (now - _loopLast) / freq);
+    _loopLast = now;
+    while (_loopAccumulator >= FrameSeconds && !_quit) {
+        step();
+        _loopAccumulator -= FrameSeconds;
     }
+    bool drawn = render();
+    if (drawn && _frameRate >= 60) return 0;
+    double spent = (SDL_GetPerformanceCounter() - now) / freq;
+    double period = 1.0 / _frameRate;
+    return (_frameRate < 60 ? period : FrameSeconds - _loopAccumulator) - spent;
+}
+
+void Application::run() {
+#ifdef __EMSCRIPTEN__
+    // The browser calls the pass once per displayed frame. This call does not return: the
+    // page goes on running the loop after main has handed it over.
+    emscripten_set_main_loop_arg(
+        [](void* self) {
+            auto* app = static_cast<Application*>(self);
+            app->loopPass();
+            if (app->_quit) emscripten_cancel_main_loop();
+        },
+        this, 0, 1);
+#else
+    // Presenting waits for vsync. With nothing to draw, or while the native frame rate is low,
+    // the loop sleeps instead of spinning.
+    while (!_quit) {
+        double wait = loopPass();
+        if (wait > 0.001) SDL_Delay(static_cast<Uint32>(wait * 1000));
+    }
+#endif
 }
 
 } // namespace engine

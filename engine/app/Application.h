@@ -60,8 +60,13 @@ public:
     SDL_Window* window() const { return _window; }
     int screenHeight() const { return _screenH; }
 
-    // Runs the desktop loop until the program is asked to close.
+    // Runs the loop until the program is asked to close. In a browser it hands the loop to the
+    // page's per-frame callback and never returns.
     void run();
+    // One pass of the loop, the same on every platform: the events that arrived, the fixed
+    // 60 Hz frames that are due by the clock, then the picture if anything changed. Returns
+    // how long the caller may wait before the next pass, in seconds.
+    double loopPass();
     // One logical frame.
     void step();
     std::uint64_t frameCount() const { return _frames; }
@@ -98,6 +103,9 @@ public:
     // Where the window stands now, as it would be kept for the next run.
     WindowPlacement placement() const;
 
+    // Canvas units -> the window's coordinates, as its mouse events give them.
+    Point canvasToWindow(Point p) const;
+
     // Touch input in canvas units, delivered at the start of the next frame.
     void queueTouch(int finger, TouchPhase phase, double x, double y);
 
@@ -122,6 +130,8 @@ private:
     void refit();
     void contextCreated();
     Point windowToCanvas(double wx, double wy) const;
+    // The window's size in its own coordinates and in output pixels (the screen's, headless).
+    void windowAndOutputSize(int& ww, int& wh, int& ow, int& oh) const;
 
     AppOptions _options;
     SDL_Window* _window = nullptr;
@@ -147,6 +157,9 @@ private:
     bool _mouseDown = false;
     bool _mirror = false;
     Point _mirrorOrigin;
+    // The loop's clock: the counter at the last pass and the time not yet run as frames.
+    std::uint64_t _loopLast = 0;
+    double _loopAccumulator = 0;
     // Tasks for the next frame, and those of this frame while they run (both keep their room).
     std::vector<std::function<void()>> _later, _laterRunning;
     // The window's last place and size outside fullscreen, which is what the next run restores.

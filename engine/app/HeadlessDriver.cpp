@@ -342,6 +342,14 @@ void HeadlessDriver::registerEngineCommands() {
         emit(line);
     });
     addCommand("reach", [this](const Args& a) { checkReach(a[0]); });
+    // Where a finger takes hold of NAME, in canvas units and in the window's own coordinates
+    // (CSS pixels in a browser): for a program that touches the window from outside.
+    addCommand("point", [this](const Args& a) {
+        const Point p = reachablePointOf(a[0]);
+        const Point w = _app->canvasToWindow(p);
+        emit(Json{{"ev", "point"}, {"name", a[0]}, {"x", round2(p.x)}, {"y", round2(p.y)},
+                  {"windowX", round2(w.x)}, {"windowY", round2(w.y)}});
+    });
     addCommand("screenshot", [this](const Args& a) {
         if (!_app->screenshot(a[0])) throw Failure("cannot write " + a[0]);
     });

@@ -241,6 +241,7 @@ TEST(Driver, FailuresPrintOneErrorLineAndExitWithOne) {
         {"drag target 10 0", "target is not reached by a touch at its centre (cover is hit)"},
         {"dragto target cover", "target is not reached by a touch at its centre (cover is hit)"},
         {"tap nobody", "no visible object named nobody"},
+        {"point target", "target is not reached by a touch at its centre (cover is hit)"},
         {"tap hidden", "no visible object named hidden"},
         {"reach target", "target shows nowhere on the screen"},
         {"until visible=nobody max 5", "visible=nobody did not hold within 5 frames"},
@@ -272,6 +273,21 @@ TEST(Driver, CommandsCountFramesAndEndWithTheTotal) {
     ASSERT_EQ(lines.size(), 1u);
     // 3 + 30 + 2 (tap) + 2 (tapover) + 6 (drag: began, 4 moves, ended) + 4 (pinch) + 1 + 1 (until)
     EXPECT_EQ(lines[0], (nlohmann::json{{"ev", "end"}, {"frames", 49}}));
+}
+
+TEST(Driver, PointGivesWhereAFingerTakesHoldOnTheCanvasAndInTheWindow) {
+    DriverRun run("point cover\n");
+    EXPECT_EQ(run.status, 0);
+    auto lines = run.lines();
+    ASSERT_EQ(lines.size(), 2u);
+    // 720 × 1280 pixels show the 447 × 795 canvas at 1280 / 795 pixels a unit, centred.
+    const double scale = 1280.0 / 795, left = (720 - 447 * scale) / 2;
+    EXPECT_EQ(lines[0]["ev"], "point");
+    EXPECT_EQ(lines[0]["name"], "cover");
+    EXPECT_EQ(lines[0]["x"], 50);
+    EXPECT_EQ(lines[0]["y"], 50);
+    EXPECT_NEAR(lines[0]["windowX"].get<double>(), left + 50 * scale, 0.01);
+    EXPECT_NEAR(lines[0]["windowY"].get<double>(), 50 * scale, 0.01);
 }
 
 TEST(Driver, TreeDescribesNodesAndQuitStops) {
