@@ -1,5 +1,6 @@
 #include "engine/app/Launcher.h"
 
+#include "engine/app/WebPage.h"
 #include "engine/core/EngineLog.h"
 #include "engine/render/FontLibrary.h"
 
@@ -43,6 +44,9 @@ int launch(int argc, char** argv, const LaunchHooks& hooks) {
             if (hooks.start) hooks.start(*app);
             return app;
         };
+#ifdef __EMSCRIPTEN__
+        if (!options->headless) runInBrowser(make, hooks);
+#endif
         if (!options->headless) {
             auto app = make();
             app->run();
