@@ -11,6 +11,10 @@
 #include <streambuf>
 #include <string>
 
+// The page's side (tools/web/page/storage.js).
+EM_JS(void, wugo_page_line, (const char* line), { Module.wugoLine(UTF8ToString(line)); });
+EM_JS(void, wugo_page_sync_out, (), { Module.wugoSyncOut(); });
+
 namespace engine {
 
 namespace {
@@ -21,7 +25,7 @@ protected:
     int overflow(int c) override {
         if (c == traits_type::eof()) return 0;
         if (c == '\n') {
-            EM_ASM({ Module.wugoLine(UTF8ToString($0)); }, _line.c_str());
+            wugo_page_line(_line.c_str());
             _line.clear();
         } else {
             _line += static_cast<char>(c);
@@ -41,7 +45,7 @@ std::string gAnswer;
 } // namespace
 
 void runInBrowser(const HeadlessDriver::AppFactory& make, const LaunchHooks& hooks) {
-    KeyValueStore::setSavedHook([](const std::filesystem::path&) { EM_ASM({ Module.wugoSyncOut(); }); });
+    KeyValueStore::setSavedHook([](const std::filesystem::path&) { wugo_page_sync_out(); });
     gDriver = std::make_unique<HeadlessDriver>(make, gOut);
     if (hooks.driver) hooks.driver(*gDriver);
     gDriver->app().run();
