@@ -148,6 +148,7 @@ async function main() {
     userDataDir: profile,
     args: ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
       '--disable-component-update', '--disable-sync', '--enable-unsafe-swiftshader',
+      '--autoplay-policy=user-gesture-required',
       ...(process.getuid && process.getuid() === 0 ? ['--no-sandbox'] : [])],
   });
   try {
@@ -167,6 +168,9 @@ async function main() {
     let s = await game.state();
     check(s.gold === 100 && JSON.stringify(s.open) === '["GameSceneHorse"]', 'a first run: 100 coins, level 1 open');
 
+    const audio = () => page.evaluate(() => Module.SDL2 && Module.SDL2.audioContext && Module.SDL2.audioContext.state);
+    // Headless Chromium may let sound start without a gesture; the state is printed as it is.
+    console.log(`audio: ${await audio()} before the first touch`);
     // A touch is one tap, not a touch and the mouse click a browser makes of it: each button press
     // plays the click sound once.
     const clicks = () => game.page.evaluate(() => Module.wugoEvents.filter((l) => l.includes('"name":"click"')).length);
@@ -174,6 +178,7 @@ async function main() {
     await game.touchTap('playBtn');
     await game.settled('GameSelect');
     check(await clicks() === 1, 'a touch on the play button is one press');
+    check(await audio() === 'running', 'the first touch starts the sound');
     await page.evaluate(() => { Module.wugoEvents.length = 0; });
     await game.clickTap('GameSceneHorse');
     await game.settled('GameReady');
@@ -195,6 +200,15 @@ async function main() {
     const horse = await game.point('horse/head');
     check(horse.x > 0 && horse.x < sideways.width && horse.y > 0 && horse.y < sideways.height,
       `turned sideways the canvas follows the window (the horse's head at ${horse.x}, ${horse.y})`);
+    // Headless Chromium draws on the processor: fewer pixels, less of its work in the figure.
+    await page.setViewport({ ...upright, deviceScaleFactor: 1 });
+    await page.waitForFunction(() => Module.canvas.width === 360 && Module.canvas.height === 640, { timeout: 5000 });
+    await sleep(300);
+    const fpsSmall = await framesPerSecond(page, 3);
+    console.log(`fps: ${fpsSmall.toFixed(1)} frames per second in level 1 at 360 x 640 pixels`);
+    // Back by way of a turn: headless Chromium raises no event for a new pixel ratio alone.
+    await page.setViewport(sideways);
+    await page.waitForFunction(() => Module.canvas.width === 1280, { timeout: 5000 });
     await page.setViewport(upright);
     await page.waitForFunction(() => Module.canvas.width === 720 && Module.canvas.height === 1280, { timeout: 5000 });
     await sleep(300);
