@@ -342,13 +342,17 @@ void HeadlessDriver::registerEngineCommands() {
         emit(line);
     });
     addCommand("reach", [this](const Args& a) { checkReach(a[0]); });
-    // Where a finger takes hold of NAME, in canvas units and in the window's own coordinates
-    // (CSS pixels in a browser): for a program that touches the window from outside.
+    // NAME's point in canvas units and in the window's own coordinates (CSS pixels in a
+    // browser), and whether a touch there reaches it: for a program that touches the window
+    // from outside, as tap and dragto do.
     addCommand("point", [this](const Args& a) {
-        const Point p = reachablePointOf(a[0]);
+        DisplayObject* o = find(a[0]);
+        if (!o) throw Failure("no visible object named " + a[0]);
+        const Point p = o->getBounds(&_app->stage()).center();
         const Point w = _app->canvasToWindow(p);
         emit(Json{{"ev", "point"}, {"name", a[0]}, {"x", round2(p.x)}, {"y", round2(p.y)},
-                  {"windowX", round2(w.x)}, {"windowY", round2(w.y)}});
+                  {"windowX", round2(w.x)}, {"windowY", round2(w.y)},
+                  {"reached", reaches(_app->stage().hitTest(p, false), o)}});
     });
     addCommand("screenshot", [this](const Args& a) {
         if (!_app->screenshot(a[0])) throw Failure("cannot write " + a[0]);

@@ -241,7 +241,7 @@ TEST(Driver, FailuresPrintOneErrorLineAndExitWithOne) {
         {"drag target 10 0", "target is not reached by a touch at its centre (cover is hit)"},
         {"dragto target cover", "target is not reached by a touch at its centre (cover is hit)"},
         {"tap nobody", "no visible object named nobody"},
-        {"point target", "target is not reached by a touch at its centre (cover is hit)"},
+        {"point nobody", "no visible object named nobody"},
         {"tap hidden", "no visible object named hidden"},
         {"reach target", "target shows nowhere on the screen"},
         {"until visible=nobody max 5", "visible=nobody did not hold within 5 frames"},
@@ -276,10 +276,10 @@ TEST(Driver, CommandsCountFramesAndEndWithTheTotal) {
 }
 
 TEST(Driver, PointGivesWhereAFingerTakesHoldOnTheCanvasAndInTheWindow) {
-    DriverRun run("point cover\n");
+    DriverRun run("point cover\npoint target\n");
     EXPECT_EQ(run.status, 0);
     auto lines = run.lines();
-    ASSERT_EQ(lines.size(), 2u);
+    ASSERT_EQ(lines.size(), 3u);
     // 720 × 1280 pixels show the 447 × 795 canvas at 1280 / 795 pixels a unit, centred.
     const double scale = 1280.0 / 795, left = (720 - 447 * scale) / 2;
     EXPECT_EQ(lines[0]["ev"], "point");
@@ -288,6 +288,8 @@ TEST(Driver, PointGivesWhereAFingerTakesHoldOnTheCanvasAndInTheWindow) {
     EXPECT_EQ(lines[0]["y"], 50);
     EXPECT_NEAR(lines[0]["windowX"].get<double>(), left + 50 * scale, 0.01);
     EXPECT_NEAR(lines[0]["windowY"].get<double>(), 50 * scale, 0.01);
+    EXPECT_EQ(lines[0]["reached"], true);
+    EXPECT_EQ(lines[1]["reached"], false) << "the cover lies over the target";
 }
 
 TEST(Driver, TreeDescribesNodesAndQuitStops) {

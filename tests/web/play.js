@@ -75,9 +75,11 @@ class Game {
     return this.until(`${scene} with the curtain up`, (s) => s.scene === scene && s.curtain === 'idle');
   }
 
-  // Where a finger takes hold of NAME, in the page's pixels (the game fails it when covered).
-  async point(name) {
+  // Where a finger takes hold of NAME, in the page's pixels; a thing covered there cannot be
+  // taken hold of (a drop target can: nothing takes hold of it).
+  async point(name, { target = false } = {}) {
     const p = (await this.query('point ' + name))[0];
+    if (!p.reached && !target) throw new Error(`${name} is not reached by a touch at its point`);
     return { x: p.windowX, y: p.windowY };
   }
   async touchTap(name) {
@@ -93,7 +95,7 @@ class Game {
   // A finger stroke from `from` by (dx, dy) pixels, or to `to`'s point, in `steps` moves.
   async touchDrag(from, { dx = 0, dy = 0, to = null, steps = 10 }) {
     const a = await this.point(from);
-    const b = to ? await this.point(to) : { x: a.x + dx, y: a.y + dy };
+    const b = to ? await this.point(to, { target: true }) : { x: a.x + dx, y: a.y + dy };
     await this.page.touchscreen.touchStart(a.x, a.y);
     for (let i = 1; i <= steps; ++i) {
       await sleep(20);
@@ -104,7 +106,7 @@ class Game {
   }
   async mouseDrag(from, to, steps = 10) {
     const a = await this.point(from);
-    const b = await this.point(to);
+    const b = await this.point(to, { target: true });
     await this.page.mouse.move(a.x, a.y);
     await this.page.mouse.down();
     for (let i = 1; i <= steps; ++i) {
@@ -197,7 +199,7 @@ async function main() {
     await page.waitForFunction(() => Module.canvas.width === 1280 && Module.canvas.height === 720, { timeout: 5000 });
     await sleep(300);
     await page.screenshot({ path: path.join(outFolder, 'web_level1_sideways.png') });
-    const horse = await game.point('horse/head');
+    const horse = await game.point('horse/head', { target: true });
     check(horse.x > 0 && horse.x < sideways.width && horse.y > 0 && horse.y < sideways.height,
       `turned sideways the canvas follows the window (the horse's head at ${horse.x}, ${horse.y})`);
     // Headless Chromium draws on the processor: fewer pixels, less of its work in the figure.
