@@ -47,7 +47,8 @@ public:
     HeadlessDriver(AppFactory factory, std::ostream& out);
     ~HeadlessDriver();
 
-    // The driver of this run, for game code that reports events; null when not headless.
+    // The driver of this run, for game code that reports events: headless, or the one that
+    // answers a browser page's questions (engine/app/WebPage.h); null in a desktop window.
     static HeadlessDriver* active();
 
     void addCommand(const std::string& name, Command command);
