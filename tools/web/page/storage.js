@@ -52,7 +52,8 @@ Module.preRun.push(function () {
     if (collecting) collecting.push(line);
     Module.wugoEvents.push(line);
     if (Module.wugoEvents.length > 1000) Module.wugoEvents.shift();
-    console.log(line);
+    // The game's log on the console; a line for every sound would bury it.
+    if (line.indexOf('"ev":"sound"') < 0) console.log(line);
   };
   // A read-only question to the game ("state", "tree NAME", "point NAME"): its answer lines as
   // objects; throws with the reason when the game cannot answer.
