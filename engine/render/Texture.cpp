@@ -186,9 +186,11 @@ std::size_t RenderContext::uploadQueued(std::size_t bytes) {
         // Whole rows only, and not one beyond the budget once anything went (a budget below
         // one row still sends that row, so every page moves on).
         if (page && sent > 0 && bytes - sent < static_cast<std::size_t>(page->width()) * 4) break;
-        if (page) sent += page->uploadSome(bytes - sent);
-        // Gone, complete, or not uploadable now (it uploads when drawn).
-        if (!page || page->isUploaded() || !page->holdsPixels()) {
+        const std::size_t part = page ? page->uploadSome(bytes - sent) : 0;
+        sent += part;
+        // Gone, complete, or not uploadable now (the renderer refused it, logged; it tries
+        // again when drawn): a page never holds up the ones behind it, nor the curtain.
+        if (!page || page->isUploaded() || !page->holdsPixels() || part == 0) {
             if (page) page->setUploadQueued(false);
             q.pop_front();
         }
