@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 namespace wugo {
 
@@ -324,6 +325,35 @@ std::shared_ptr<Image> LevelRef::createCommonImg(const std::string& name) {
     std::string bare = name;
     replaceFirst(bare, "img_", "");
     return createImage("img_" + bare);
+}
+
+template <class T> std::shared_ptr<T> LevelRef::createScene(const std::string& symbol) {
+    std::shared_ptr<T> scene;
+    if constexpr (std::is_same_v<T, MovieClip>)
+        scene = createMovieClip(symbol);
+    else
+        scene = createSprite(symbol);
+    if (!scene) log(_levelTag + ": no " + symbol + ", the scene stays empty");
+    return scene;
+}
+
+template <class T> std::shared_ptr<T> LevelRef::addScene(const std::string& symbol) {
+    auto scene = createScene<T>(symbol);
+    if (scene) addChild(scene);
+    return scene;
+}
+
+template SpritePtr LevelRef::addScene<Sprite>(const std::string&);
+template LevelRef::MovieClipPtr LevelRef::addScene<MovieClip>(const std::string&);
+
+LevelRef::MovieClipPtr LevelRef::addSceneBg() {
+    auto bg = createScene<MovieClip>("mc_bg");
+    if (!bg) return nullptr;
+    bg->setX((stageWidth() - sceneWidth) / 2);
+    bg->setY(0);
+    bg->setTouchGroup(false);
+    addChild(bg);
+    return bg;
 }
 
 std::shared_ptr<Image> LevelRef::addBackground(const std::string& name) {

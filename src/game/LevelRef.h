@@ -87,6 +87,15 @@ public:
     // The common background every scene stands on: the image at the canvas centre, child 0.
     std::shared_ptr<engine::Image> addBackground(const std::string& name = "bgGreen");
     MovieClipPtr createCommonMovieClip(const std::string& name = "boom");
+    // The width the level scenes are drawn for: 860 authored units at the content scale.
+    static constexpr double sceneWidth = 860 * 0.7;
+    // The scene a level stands on: the symbol (a sprite, or a clip playing from frame 0) made and
+    // added on top; the level places it. Null, with one log line, when the library lacks it: the
+    // scene stays empty.
+    template <class T> std::shared_ptr<T> addScene(const std::string& symbol);
+    // The scene clip `mc_bg`, drawn as wide as sceneWidth: centred across the canvas with its top
+    // on the canvas's top, touch grouping off so that its parts take touches themselves.
+    MovieClipPtr addSceneBg();
     // Moves `mover` as animate does while `walker` steps on the spot on its "walk" label (the kit's
     // walk cycle); on arrival he stands again on frame 0 and then `arrived` runs, unless the level
     // has left the stage. The mover may be the walker or a container that carries him.
@@ -170,6 +179,7 @@ private:
     void runAutoDepth();
     void pulseHighlight();
     template <class T> std::shared_ptr<T> createOwn(const std::string& kind, const std::string& name);
+    template <class T> std::shared_ptr<T> createScene(const std::string& symbol);
     static std::string soundNameOf(const std::string& soundText);
 
     std::string _levelTag;

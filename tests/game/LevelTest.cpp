@@ -13,6 +13,7 @@
 #include "host/ScriptedHostChannel.h"
 #include "support/TempFolder.h"
 
+#include <algorithm>
 #include <deque>
 #include "GameTestSupport.h"
 #include "LevelFixture.h"
@@ -362,6 +363,43 @@ TEST_F(LevelFixture, ASceneOnItsBottomCentreStandsCentredOnTheCanvasBottom) {
     const Rectangle drawn = ground->getBounds(&app.stage());
     EXPECT_DOUBLE_EQ(drawn.center().x, ToolsRef::stageWidth() / 2);
     EXPECT_DOUBLE_EQ(drawn.bottom(), ToolsRef::stageHeight());
+}
+
+// The scene clip of the levels drawn 860 units wide: the middle of its drawing width stands on the
+// middle of the canvas, its top on the canvas's top, on top of what the level has, and its parts
+// take touches themselves.
+TEST_F(LevelFixture, TheSceneClipStandsCentredAcrossTheCanvasFromItsTop) {
+    const std::string tag = "GameSceneStatue";
+    auto level = start(std::make_shared<ProbeLevel>(
+        tag, std::vector<std::string>{tag + "/" + tag + ".xml", tag + "/" + tag + ".bytes", tag + "/" + tag + ".atf"}));
+    level->addChild(Quad::create(10, 10));
+    auto bg = level->addSceneBg();
+    ASSERT_TRUE(bg);
+    EXPECT_EQ(bg->parent(), level.get());
+    EXPECT_EQ(level->getChildIndex(bg.get()), level->numChildren() - 1);
+    const Point middleTop = bg->localToGlobal({LevelRef::sceneWidth / 2, 0});
+    EXPECT_DOUBLE_EQ(middleTop.x, ToolsRef::stageWidth() / 2);
+    EXPECT_DOUBLE_EQ(middleTop.y, 0);
+    EXPECT_FALSE(bg->isTouchGroup());
+    EXPECT_FALSE(loggedLine("the scene stays empty"));
+}
+
+// A library without the scene's symbol: nothing is added and one line names the level and the
+// symbol, for each kind of scene.
+TEST_F(LevelFixture, AMissingSceneSymbolLeavesTheLevelEmptyWithOneLogLine) {
+    auto level = start(std::make_shared<ProbeLevel>());
+    const int before = level->numChildren();
+    EXPECT_FALSE(level->addSceneBg());
+    EXPECT_FALSE(level->addScene<Sprite>("spr_game"));
+    EXPECT_FALSE(level->addScene<MovieClip>("mc_gameScene"));
+    EXPECT_EQ(level->numChildren(), before);
+    for (const std::string symbol : {"mc_bg", "spr_game", "mc_gameScene"}) {
+        const std::string line = "GameSceneTest: no " + symbol + ", the scene stays empty";
+        EXPECT_EQ(std::count_if(logged.begin(), logged.end(),
+                                [&](const std::string& l) { return l.find(line) != std::string::npos; }),
+                  1)
+            << line;
+    }
 }
 
 // ---------------------------------------------------------------- advertisement frequencies

@@ -37,15 +37,8 @@ GameSceneBaiMu::GameSceneBaiMu()
 
 void GameSceneBaiMu::onInit() {
     addBackground("bgYellow");
-    bg = createMovieClip("mc_bg");
-    if (!bg) {
-        log("GameSceneBaiMu: no mc_bg, the scene stays empty");
-        return;
-    }
-    bg->setX((stageWidth() - 860 * 0.7) / 2);
-    bg->setY(0);
-    bg->setTouchGroup(false);
-    addChild(bg);
+    bg = addSceneBg();
+    if (!bg) return;
     bg->gotoAndPlay(0);
     // The seats and the windows let touches through to what lies behind them.
     if (auto chair = bg->getChildByName("chair")) chair->setTouchable(false);

@@ -51,15 +51,8 @@ GameSceneBath::GameSceneBath()
 
 void GameSceneBath::onInit() {
     addBackground("bgGreen");
-    bg = createMovieClip("mc_bg");
-    if (!bg) {
-        log("GameSceneBath: no mc_bg, the scene stays empty");
-        return;
-    }
-    bg->setX((stageWidth() - 860 * 0.7) / 2);
-    bg->setY(0);
-    bg->setTouchGroup(false);
-    addChild(bg);
+    bg = addSceneBg();
+    if (!bg) return;
 
     lele = bg->getChild<MovieClip>("lele");
     binggan = bg->getChild<MovieClip>("binggan");

@@ -39,16 +39,9 @@ GameSceneET::GameSceneET()
 
 void GameSceneET::onInit() {
     addBackground("bgYellow");
-    bg = createMovieClip("mc_bg");
-    if (!bg) {
-        log("GameSceneET: no mc_bg, the scene stays empty");
-        return;
-    }
-    bg->setX((stageWidth() - 860 * 0.7) / 2);
-    bg->setY(0);
     // A touch reports the innermost object; only the aliens answer as one thing.
-    bg->setTouchGroup(false);
-    addChild(bg);
+    bg = addSceneBg();
+    if (!bg) return;
 
     lele = bg->getChild<MovieClip>("lele");
     et1 = bg->getChild<MovieClip>("et1");

@@ -59,16 +59,9 @@ GameSceneHorse::GameSceneHorse()
                             "GameSceneHorse/GameSceneHorse.bytes", "GameSceneHorse/GameSceneHorse.atf"}) {}
 
 void GameSceneHorse::onInit() {
-    const double w = stageWidth();
     addBackground("bgGreen");
-    _bg = createMovieClip("mc_bg");
-    if (!_bg) {
-        log("GameSceneHorse: no mc_bg");
-        return;
-    }
-    _bg->setX((w - 860 * 0.7) / 2);
-    _bg->setTouchGroup(false);
-    addChild(_bg);
+    _bg = addSceneBg();
+    if (!_bg) return;
 
     _mix = _bg->getChild<MovieClip>("mix");
     _duishi = _mix ? _mix->getChild<MovieClip>("duishi") : nullptr;

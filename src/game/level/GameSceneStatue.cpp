@@ -50,14 +50,8 @@ GameSceneStatue::GameSceneStatue()
 
 void GameSceneStatue::onInit() {
     addBackground("bgYellow");
-    bg = createMovieClip("mc_bg");
-    if (!bg) {
-        log("GameSceneStatue: no mc_bg, the scene stays empty");
-        return;
-    }
-    bg->setX((stageWidth() - 860 * 0.7) / 2);
-    bg->setTouchGroup(false);
-    addChild(bg);
+    bg = addSceneBg();
+    if (!bg) return;
 
     lele = bg->getChild<MovieClip>("lele");
     gun = bg->getChild<MovieClip>("gun");
