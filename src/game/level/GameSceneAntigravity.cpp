@@ -52,12 +52,8 @@ GameSceneAntigravity::GameSceneAntigravity()
 
 void GameSceneAntigravity::onInit() {
     addBackground("bgGreen");
-    _game = createMovieClip("mc_gameScene");
-    if (!_game) {
-        log("GameSceneAntigravity: no mc_gameScene, the scene stays empty");
-        return;
-    }
-    addChild(_game);
+    _game = addScene<MovieClip>("mc_gameScene");
+    if (!_game) return;
     align(*_game);
     _game->gotoAndPlay(0);
 

@@ -44,12 +44,8 @@ GameSceneMosquitoes::GameSceneMosquitoes()
 
 void GameSceneMosquitoes::onInit() {
     addBackground("bgGreen");
-    _scene = createMovieClip("mc_gameScene");
-    if (!_scene) {
-        log("GameSceneMosquitoes: no mc_gameScene");
-        return;
-    }
-    addChild(_scene);
+    _scene = addScene<MovieClip>("mc_gameScene");
+    if (!_scene) return;
     align(*_scene);
 
     _wenzi = _scene->getChild<MovieClip>("wenzi");

@@ -46,12 +46,8 @@ GameSceneTheCloudLadder::GameSceneTheCloudLadder()
 
 void GameSceneTheCloudLadder::onInit() {
     addBackground("bgGreen");
-    _game = createMovieClip("mc_gameScene");
-    if (!_game) {
-        log("GameSceneTheCloudLadder: no mc_gameScene, the scene stays empty");
-        return;
-    }
-    addChild(_game);
+    _game = addScene<MovieClip>("mc_gameScene");
+    if (!_game) return;
     align(*_game);
     _game->gotoAndPlay(0);
 

@@ -47,12 +47,8 @@ GameSceneTheSmile::GameSceneTheSmile()
 
 void GameSceneTheSmile::onInit() {
     addBackground("bgGreen");
-    _scene = createMovieClip("mc_gameScene");
-    if (!_scene) {
-        log("GameSceneTheSmile: no mc_gameScene, the scene stays empty");
-        return;
-    }
-    addChild(_scene);
+    _scene = addScene<MovieClip>("mc_gameScene");
+    if (!_scene) return;
     align(*_scene);
     _scene->gotoAndPlay(0);
 

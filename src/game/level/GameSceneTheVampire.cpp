@@ -63,12 +63,8 @@ void GameSceneTheVampire::setContainerNotTouchGroup(const Sprite& container) {
 
 void GameSceneTheVampire::onInit() {
     addBackground("bgGreen");
-    _game = createMovieClip("mc_gameScene");
-    if (!_game) {
-        log("GameSceneTheVampire: no mc_gameScene, the scene stays empty");
-        return;
-    }
-    addChild(_game);
+    _game = addScene<MovieClip>("mc_gameScene");
+    if (!_game) return;
     align(*_game);
     _game->gotoAndPlay(0);
 

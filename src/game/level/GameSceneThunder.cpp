@@ -50,12 +50,8 @@ GameSceneThunder::GameSceneThunder()
 
 void GameSceneThunder::onInit() {
     addBackground("bgYellow");
-    _scene = createMovieClip("mc_gameScene");
-    if (!_scene) {
-        log("GameSceneThunder: no mc_gameScene");
-        return;
-    }
-    addChild(_scene);
+    _scene = addScene<MovieClip>("mc_gameScene");
+    if (!_scene) return;
     align(*_scene);
 
     light = _scene->getChild<MovieClip>("light");
