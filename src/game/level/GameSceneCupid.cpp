@@ -51,12 +51,8 @@ GameSceneCupid::GameSceneCupid()
 
 void GameSceneCupid::onInit() {
     addBackground("bgGreen");
-    _game = createSprite("spr_game");
-    if (!_game) {
-        log("GameSceneCupid: no spr_game, the scene stays empty");
-        return;
-    }
-    addChild(_game);
+    _game = addScene<Sprite>("spr_game");
+    if (!_game) return;
     _game->setPivotX(_game->width() / 2);
     _game->setPivotY(0);
     align(*_game, none, none, 92 * 0.7, none, 0.0, none);

@@ -57,12 +57,8 @@ GameSceneDoomsday::GameSceneDoomsday()
 
 void GameSceneDoomsday::onInit() {
     addBackground("bgYellow");
-    _game = createSprite("spr_game");
-    if (!_game) {
-        log("GameSceneDoomsday: no spr_game, the scene stays empty");
-        return;
-    }
-    addChild(_game);
+    _game = addScene<Sprite>("spr_game");
+    if (!_game) return;
     _game->setPivotX(_game->width() / 2);
     _game->setPivotY(0);
     align(*_game, none, none, 250 * 0.7, none, 0.0, none);

@@ -54,12 +54,8 @@ GameSceneElevator::GameSceneElevator()
 
 void GameSceneElevator::onInit() {
     addBackground("bgGreen");
-    _game = createSprite("spr_game");
-    if (!_game) {
-        log("GameSceneElevator: no spr_game, the scene stays empty");
-        return;
-    }
-    addChild(_game);
+    _game = addScene<Sprite>("spr_game");
+    if (!_game) return;
     centrePivot(*_game);
     align(*_game, none, none, none, none, 0, -10);
 

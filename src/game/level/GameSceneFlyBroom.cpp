@@ -47,12 +47,8 @@ GameSceneFlyBroom::GameSceneFlyBroom()
 
 void GameSceneFlyBroom::onInit() {
     addBackground("bgGreen");
-    _game = createSprite("spr_game");
-    if (!_game) {
-        log("GameSceneFlyBroom: no spr_game, the scene stays empty");
-        return;
-    }
-    addChild(_game);
+    _game = addScene<Sprite>("spr_game");
+    if (!_game) return;
     centrePivot(*_game);
     align(*_game, none, none, none, none, 0, -130 * 0.7);
 

@@ -59,12 +59,8 @@ GameSceneKillFish::GameSceneKillFish()
 
 void GameSceneKillFish::onInit() {
     addBackground("bgGreen");
-    _game = createSprite("spr_game");
-    if (!_game) {
-        log("GameSceneKillFish: no spr_game, the scene stays empty");
-        return;
-    }
-    addChild(_game);
+    _game = addScene<Sprite>("spr_game");
+    if (!_game) return;
     centrePivot(*_game);
     align(*_game, none, none, none, none, 0, 100 * 0.7);
 

@@ -47,12 +47,8 @@ GameSceneMagicalPen::GameSceneMagicalPen()
 
 void GameSceneMagicalPen::onInit() {
     addBackground("bgGreen");
-    _game = createSprite("spr_game");
-    if (!_game) {
-        log("GameSceneMagicalPen: no spr_game, the scene stays empty");
-        return;
-    }
-    addChild(_game);
+    _game = addScene<Sprite>("spr_game");
+    if (!_game) return;
     centrePivot(*_game);
     align(*_game, none, none, none, none, 0, -80 * 0.7);
 

@@ -49,12 +49,8 @@ GameSceneMagnifier::GameSceneMagnifier()
 
 void GameSceneMagnifier::onInit() {
     addBackground("bgGreen");
-    _game = createSprite("spr_game");
-    if (!_game) {
-        log("GameSceneMagnifier: no spr_game, the scene stays empty");
-        return;
-    }
-    addChild(_game);
+    _game = addScene<Sprite>("spr_game");
+    if (!_game) return;
     bottomCentrePivot(*_game);
     align(*_game, none, none, none, -2 * 0.7, 0.0, none);
 

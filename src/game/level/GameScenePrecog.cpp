@@ -39,12 +39,8 @@ GameScenePrecog::GameScenePrecog()
 
 void GameScenePrecog::onInit() {
     addBackground("bgGreen");
-    _game = createSprite("spr_game");
-    if (!_game) {
-        log("GameScenePrecog: no spr_game, the scene stays empty");
-        return;
-    }
-    addChild(_game);
+    _game = addScene<Sprite>("spr_game");
+    if (!_game) return;
     _game->setPivotX(_game->width() / 2);
     _game->setPivotY(0);
     align(*_game, none, none, 115, none, 40, none);

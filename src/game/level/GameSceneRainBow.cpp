@@ -42,12 +42,8 @@ GameSceneRainBow::GameSceneRainBow()
 
 void GameSceneRainBow::onInit() {
     addBackground("bgGreen");
-    _game = createSprite("spr_game");
-    if (!_game) {
-        log("GameSceneRainBow: no spr_game, the scene stays empty");
-        return;
-    }
-    addChild(_game);
+    _game = addScene<Sprite>("spr_game");
+    if (!_game) return;
     centrePivot(*_game);
     align(*_game, none, none, none, none, 0, 160 * 0.7);
 

@@ -92,12 +92,8 @@ GameSceneSmallCountry::GameSceneSmallCountry()
 
 void GameSceneSmallCountry::onInit() {
     addBackground("bgGreen");
-    spr_game = createSprite("spr_game");
-    if (!spr_game) {
-        log("GameSceneSmallCountry: no spr_game, the scene stays empty");
-        return;
-    }
-    addChild(spr_game);
+    spr_game = addScene<Sprite>("spr_game");
+    if (!spr_game) return;
     bottomCentrePivot(*spr_game);
     align(*spr_game, none, none, none, 0.0, 0.0, none);
 

@@ -60,12 +60,8 @@ GameSceneWarriors::GameSceneWarriors()
 
 void GameSceneWarriors::onInit() {
     addBackground("bgGreen");
-    _game = createSprite("spr_game");
-    if (!_game) {
-        log("GameSceneWarriors: no spr_game, the scene stays empty");
-        return;
-    }
-    addChild(_game);
+    _game = addScene<Sprite>("spr_game");
+    if (!_game) return;
     centrePivot(*_game);
     align(*_game, none, none, none, none, 0.0, -10 * 0.7);
 

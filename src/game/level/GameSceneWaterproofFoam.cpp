@@ -56,12 +56,8 @@ GameSceneWaterproofFoam::GameSceneWaterproofFoam()
 
 void GameSceneWaterproofFoam::onInit() {
     addBackground("bgGreen");
-    _game = createSprite("spr_game");
-    if (!_game) {
-        log("GameSceneWaterproofFoam: no spr_game, the scene stays empty");
-        return;
-    }
-    addChild(_game);
+    _game = addScene<Sprite>("spr_game");
+    if (!_game) return;
     bottomCentrePivot(*_game);
     align(*_game, none, none, none, 0.0, 0.0, none);
 
