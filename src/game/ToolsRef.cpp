@@ -68,6 +68,16 @@ void ToolsRef::bottomCentrePivot(DisplayObject& object) {
     object.setPivotY(bounds.bottom());
 }
 
+void ToolsRef::placeAt(DisplayObject& object, const DisplayObject& space, Point at) const {
+    const Point here = globalToLocal(space.localToGlobal(at));
+    object.setX(here.x);
+    object.setY(here.y);
+}
+
+bool ToolsRef::overlaps(const DisplayObject& a, const DisplayObject& b, const DisplayObject& space) {
+    return a.getBounds(&space).intersects(b.getBounds(&space));
+}
+
 double ToolsRef::stageWidth() {
     auto* app = Application::current();
     return app ? app->stage().stageWidth() : 0;

@@ -61,6 +61,13 @@ public:
     static void bottomCentrePivot(engine::DisplayObject& object);
     static double stageWidth();
     static double stageHeight();
+    // Puts `object`, one of this screen's own children, where the point `at` of `space` shows (a
+    // point of the scene, carried over through the stage): it lands on the same spot on every
+    // canvas width, above the whole scene.
+    void placeAt(engine::DisplayObject& object, const engine::DisplayObject& space, engine::Point at) const;
+    // Whether the bounds of a and b, both taken in `space`, meet: a drop onto a part of the scene.
+    static bool overlaps(const engine::DisplayObject& a, const engine::DisplayObject& b,
+                         const engine::DisplayObject& space);
 
     // ---- timers ----
     CallId setTimeout(double seconds, Fn fn);

@@ -402,6 +402,25 @@ TEST_F(LevelFixture, AMissingSceneSymbolLeavesTheLevelEmptyWithOneLogLine) {
     }
 }
 
+// A picture the level puts over its scene at a point of the scene shows on that point, however
+// the scene and the level are moved and scaled.
+TEST_F(LevelFixture, APicturePlacedAtAScenePointShowsOnIt) {
+    auto level = start(std::make_shared<ProbeLevel>());
+    level->setX(30);
+    auto scene = Sprite::create();
+    scene->setX(100);
+    scene->setY(-20);
+    scene->setScale(0.5);
+    level->addChild(scene);
+    auto picture = Quad::create(10, 10);
+    level->addChild(picture);
+    const Point at{80, 60};
+    level->placeAt(*picture, *scene, at);
+    const Point shown = picture->localToGlobal({0, 0}), wanted = scene->localToGlobal(at);
+    EXPECT_DOUBLE_EQ(shown.x, wanted.x);
+    EXPECT_DOUBLE_EQ(shown.y, wanted.y);
+}
+
 // ---------------------------------------------------------------- advertisement frequencies
 
 TEST_F(LevelFixture, LossesRequestAnInterstitialAtTheLoseFrequency) {
@@ -484,4 +503,23 @@ TEST(BottomCentrePivot, TheDrawingRestsCentredOnThePlacedPoint) {
     const Rectangle drawn = scene->getBounds(holder.get());
     EXPECT_DOUBLE_EQ(drawn.x + drawn.width / 2, 300);
     EXPECT_DOUBLE_EQ(drawn.bottom(), 795);
+}
+
+// A prop inside a moved group meets a target by where both show in the scene, not by the
+// coordinates of their own parents.
+TEST(Overlaps, BoundsAreComparedWhereBothShowInTheSpace) {
+    auto scene = Sprite::create();
+    auto group = Sprite::create();
+    group->setX(200);
+    scene->addChild(group);
+    auto prop = Quad::create(50, 50); // shows from 200 to 250 across
+    group->addChild(prop);
+    auto target = Quad::create(50, 50);
+    target->setX(220);
+    scene->addChild(target);
+    auto aside = Quad::create(50, 50); // where the prop would be in its group's own coordinates
+    aside->setX(10);
+    scene->addChild(aside);
+    EXPECT_TRUE(ToolsRef::overlaps(*prop, *target, *scene));
+    EXPECT_FALSE(ToolsRef::overlaps(*prop, *aside, *scene));
 }

@@ -101,7 +101,7 @@ void GameSceneAntigravity::onTouch(TouchEvent& e) {
 }
 
 void GameSceneAntigravity::dropTie() {
-    if (hlj->getBounds(_game.get()).intersects(lele->getBounds(_game.get()))) {
+    if (overlaps(*hlj, *lele, *_game)) {
         win();
     } else {
         _game->setChildIndex(hlj.get(), reIndexOfHLJ);

@@ -94,7 +94,7 @@ void GameSceneBaiMu::onTouch(TouchEvent& e) {
 }
 
 void GameSceneBaiMu::dropFlag() {
-    if (flag->getBounds(bg.get()).intersects(lele->getBounds(bg.get()))) {
+    if (overlaps(*flag, *lele, *bg)) {
         win();
     } else {
         flag->setX(flagHome.x);

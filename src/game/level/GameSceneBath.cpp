@@ -100,7 +100,7 @@ void GameSceneBath::resume() {
 }
 
 void GameSceneBath::dropLong() {
-    if (long_->getBounds(bg.get()).intersects(binggan->getBounds(bg.get()))) {
+    if (overlaps(*long_, *binggan, *bg)) {
         binggan->gotoAndStop(kChameleon);
         long_->setVisible(false);
     } else {
@@ -110,7 +110,7 @@ void GameSceneBath::dropLong() {
 }
 
 void GameSceneBath::dropBinggan() {
-    if (binggan->getBounds(bg.get()).intersects(lele->getBounds(bg.get()))) {
+    if (overlaps(*binggan, *lele, *bg)) {
         feed();
         return;
     }
@@ -138,9 +138,7 @@ MovieClipPtr GameSceneBath::bubble(const std::string& text, double x, double y) 
     if (!dialog) return nullptr;
     // The point is 乐乐's place inside bg; the bubble belongs to the level, so it is converted to
     // stand there on every screen width.
-    const Point at = globalToLocal(bg->localToGlobal({x, y}));
-    dialog->setX(at.x);
-    dialog->setY(at.y);
+    placeAt(*dialog, *bg, {x, y});
     return dialog;
 }
 

@@ -105,7 +105,7 @@ void GameSceneCupid::onHeartBegin() {
 
 void GameSceneCupid::onHeartDrop() {
     isTouchHeart = false;
-    if (heart->getBounds(_game.get()).intersects(arrowRect->getBounds(_game.get()))) {
+    if (overlaps(*heart, *arrowRect, *_game)) {
         heart->setRotation(44 * std::numbers::pi / 180);
         heart->setX(cupid->x() + 22 * 0.7);
         heart->setY(cupid->y() + 170 * 0.7);

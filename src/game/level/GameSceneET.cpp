@@ -82,7 +82,7 @@ void GameSceneET::onInit() {
 }
 
 void GameSceneET::onGasDrop() {
-    if (gas->getBounds(bg.get()).intersects(rocket->getBounds(bg.get()))) {
+    if (overlaps(*gas, *rocket, *bg)) {
         launch();
         return;
     }

@@ -92,7 +92,7 @@ void GameSceneFlyBroom::onHairMove() {
 
 void GameSceneFlyBroom::onHairDrop() {
     if (isOver || !isMove) return;
-    if (toufa->getBounds(_game.get()).intersects(mugun->getBounds(_game.get()))) {
+    if (overlaps(*toufa, *mugun, *_game)) {
         broom();
         return;
     }

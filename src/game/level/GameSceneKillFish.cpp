@@ -137,7 +137,7 @@ void GameSceneKillFish::onTouchEnd(TouchEvent& e) {
 
 void GameSceneKillFish::dropShell() {
     if (isOver || !_game) return;
-    if (beike->getBounds(_game.get()).intersects(lele->getBounds(_game.get()))) {
+    if (overlaps(*beike, *lele, *_game)) {
         eatShell();
     } else {
         animate(beike, 0.3, {{"x", bkPointX}, {"y", bkPointY}});
@@ -178,10 +178,8 @@ void GameSceneKillFish::fallingHero() {
     }
     addChild(hero);
     hero->setScale(0.6);
-    const Point at = globalToLocal(_game->localToGlobal({lele->x() - 100 * 0.7, lele->y()}));
-    hero->setX(at.x);
-    hero->setY(at.y);
-    animate(hero, 0.3, {{"scale", 1}, {"y", at.y - 40 * 0.7}})->onComplete([this, hero] {
+    placeAt(*hero, *_game, {lele->x() - 100 * 0.7, lele->y()});
+    animate(hero, 0.3, {{"scale", 1}, {"y", hero->y() - 40 * 0.7}})->onComplete([this, hero] {
         if (hasLeft()) return;
         moveBy(hero, 1.8, 0, 60, [this] { gameOver("大哥，我可是无辜的！"); });
     });

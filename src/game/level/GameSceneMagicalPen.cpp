@@ -175,9 +175,7 @@ MovieClipPtr GameSceneMagicalPen::makeBoom(double sceneX, double sceneY) {
     auto boom = createCommonMovieClip("boom");
     if (!boom) return nullptr;
     boom->setScale(0.6);
-    const Point at = globalToLocal(_game->localToGlobal({sceneX, sceneY}));
-    boom->setX(at.x);
-    boom->setY(at.y);
+    placeAt(*boom, *_game, {sceneX, sceneY});
     return boom;
 }
 

@@ -164,10 +164,6 @@ void GameSceneMermaid::onTouch(TouchEvent& e) {
     }
 }
 
-bool GameSceneMermaid::overlaps(const DisplayObjectPtr& a, const DisplayObjectPtr& b) const {
-    return a->getBounds(_game.get()).intersects(b->getBounds(_game.get()));
-}
-
 void GameSceneMermaid::placeAbovePool(const MovieClipPtr& cup) const {
     cup->setX(waterBox->x() + waterBox->width() / 2 + 10 * 0.7);
     cup->setY(waterBox->y() + 60 * 0.7);
@@ -189,7 +185,7 @@ void GameSceneMermaid::placeAbove(const MovieClipPtr& cup, const DisplayObjectPt
 void GameSceneMermaid::dropCup(Jug jug, Jug other) {
     isAnimate = true;
     int& volume = jug.volume;
-    if (overlaps(jug.clip, waterBox)) {
+    if (overlaps(*jug.clip, *waterBox, *_game)) {
         playEffect(3);
         if (volume > 0) {
             volume = 0;
@@ -200,7 +196,7 @@ void GameSceneMermaid::dropCup(Jug jug, Jug other) {
             jug.clip->gotoAndPlay(jug.fill);
             placeInPool(jug.clip);
         }
-    } else if (volume > 0 && other.volume < other.capacity && overlaps(jug.clip, other.clip)) {
+    } else if (volume > 0 && other.volume < other.capacity && overlaps(*jug.clip, *other.clip, *_game)) {
         const int t = std::min(other.capacity - other.volume, volume);
         volume -= t;
         playOnFrom(other.clip, other.volumeList[other.volume + t] - 10 * t - 1);
@@ -208,7 +204,7 @@ void GameSceneMermaid::dropCup(Jug jug, Jug other) {
         playEffect(3);
         jug.clip->gotoAndPlay(jug.pourLeft);
         placeAbove(jug.clip, other.clip);
-    } else if (volume > 0 && overlaps(jug.clip, cup3)) {
+    } else if (volume > 0 && overlaps(*jug.clip, *cup3, *_game)) {
         isOver = true;
         playEffect(3);
         cup3->gotoAndPlay(std::to_string(volume) + "L");

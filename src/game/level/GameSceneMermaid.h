@@ -40,8 +40,6 @@ private:
     Jug jug1();
     Jug jug2();
     void dropCup(Jug jug, Jug other);
-    // Their bounds meet, both taken in the scene's coordinates.
-    bool overlaps(const DisplayObjectPtr& a, const DisplayObjectPtr& b) const;
     // Where a jug stands to pour into the pool, to be filled in it, or to pour into a vessel.
     void placeAbovePool(const MovieClipPtr& cup) const;
     void placeInPool(const MovieClipPtr& cup) const;

@@ -121,7 +121,7 @@ void GameSceneStatue::onTouch(TouchEvent& e) {
 
 void GameSceneStatue::dropSun(DisplayObject& s) {
     if (!touchable()) return;
-    if (s.getBounds(s.parent()).intersects(lele->getBounds(lele->parent()))) {
+    if (overlaps(s, *lele, *bg)) {
         win();
         return;
     }

@@ -106,7 +106,7 @@ void GameSceneTheCloudLadder::grabCloud(const DisplayObjectPtr& c, bool placed) 
 }
 
 void GameSceneTheCloudLadder::dropCloud(const DisplayObjectPtr& c) {
-    if (c->getBounds(_game.get()).intersects(cloud3->getBounds(_game.get()))) {
+    if (overlaps(*c, *cloud3, *_game)) {
         removeDragEvent(c);
         (c == cloud1 ? _isTouchC1 : _isTouchC2) = true;
         dealCould();

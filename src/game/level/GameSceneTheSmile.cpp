@@ -102,7 +102,7 @@ void GameSceneTheSmile::onTouch(TouchEvent& e) {
 }
 
 void GameSceneTheSmile::dropHandsome() {
-    if (handsome->getBounds(_scene.get()).intersects(hua->getBounds(_scene.get()))) {
+    if (overlaps(*handsome, *hua, *_scene)) {
         win();
     } else {
         _scene->setChildIndex(handsome.get(), rn);

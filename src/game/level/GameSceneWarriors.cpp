@@ -87,9 +87,7 @@ void GameSceneWarriors::onInit() {
     if (boom) {
         boom->setName("boom");
         boom->setTouchable(false);
-        const Point at = globalToLocal(_game->localToGlobal({lele->x() - 100 * 0.7, lele->y() + 100 * 0.7}));
-        boom->setX(at.x);
-        boom->setY(at.y);
+        placeAt(*boom, *_game, {lele->x() - 100 * 0.7, lele->y() + 100 * 0.7});
     }
 
     lele->gotoAndPlay("normal");

@@ -107,7 +107,7 @@ void GameSceneWaterproofFoam::moveStone() {
 }
 
 void GameSceneWaterproofFoam::dropStone() {
-    if (isOpenShell && stone->getBounds(_game.get()).intersects(zhu->getBounds(_game.get()))) {
+    if (isOpenShell && overlaps(*stone, *zhu, *_game)) {
         removeDragEvent(stone);
         stone->setVisible(false);
         beike->gotoAndStop("setStone");
