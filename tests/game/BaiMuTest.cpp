@@ -28,21 +28,10 @@ public:
         ASSERT_TRUE(lele && door && shop && yangwei && cloth);
         flag = cloth->parent()->self();
     }
-    Rectangle on(const DisplayObjectPtr& o) { return o->getBounds(&app.stage()); }
-    void touch(TouchPhase phase, Point p) {
-        app.queueTouch(0, phase, p.x, p.y);
-        run(1);
-    }
-    void tap(const DisplayObjectPtr& o) {
-        touch(TouchPhase::Began, on(o).center());
-        touch(TouchPhase::Ended, on(o).center());
-    }
-    void dragBy(const DisplayObjectPtr& o, double dx, double dy) {
-        const Point from = on(o).center();
-        touch(TouchPhase::Began, from);
-        touch(TouchPhase::Moved, {from.x + dx, from.y + dy});
-        touch(TouchPhase::Ended, {from.x + dx, from.y + dy});
-    }
+    // The endings' table acts through these.
+    using LevelFixture::drag;
+    using LevelFixture::on;
+    using LevelFixture::tap;
     // Runs until the outcome is recorded; the alarm must sound up to that frame.
     void runToOutcome() {
         for (int i = 0; i < 1200 && level->gameState().empty(); ++i) {
@@ -80,10 +69,7 @@ INSTANTIATE_TEST_SUITE_P(
                       EndingCase{"Stall", [](BaiMu& fx) { fx.tap(fx.shop); }, "gameOver", "100万一件，太坑爹了！"},
                       EndingCase{"Passenger", [](BaiMu& fx) { fx.tap(fx.yangwei); }, "gameOver", "人比人，气死人~"},
                       EndingCase{"Curtain",
-                                 [](BaiMu& fx) {
-                                     const Point to = fx.on(fx.lele).center(), from = fx.on(fx.flag).center();
-                                     fx.dragBy(fx.flag, to.x - from.x, to.y - from.y);
-                                 },
+                                 [](BaiMu& fx) { fx.drag(fx.on(fx.flag).center(), fx.on(fx.lele).center()); },
                                  "gameWin", "富人靠科技，穷人靠变异！"}),
     [](const auto& instance) { return std::string(instance.param.name); });
 
@@ -99,7 +85,9 @@ class BaiMuEdge : public BaiMu, public ::testing::WithParamInterface<EdgeCase> {
 TEST_P(BaiMuEdge, TheCurtainWinsOnlyWhenItTouchesHim) {
     const Rectangle f = on(flag), l = on(lele);
     const double x = flag->x(), y = flag->y();
-    dragBy(flag, l.x + GetParam().overlap - f.right(), l.center().y - f.center().y);
+    const Point from = f.center();
+    const double dx = l.x + GetParam().overlap - f.right(), dy = l.center().y - f.center().y;
+    drag(from, {from.x + dx, from.y + dy});
     const auto leleClip = std::dynamic_pointer_cast<MovieClip>(lele);
     if (GetParam().wins) {
         EXPECT_EQ(leleClip->currentLabel(), "fly");

@@ -23,7 +23,6 @@ public:
         scene = rocket->parent();
         ASSERT_TRUE(scene);
     }
-    Rectangle on(const DisplayObjectPtr& o) { return o->getBounds(&app.stage()); }
     // A stroke from `from` through each of `steps` (moves by dx, on one line), then lifted.
     void stroke(Point from, const std::vector<double>& steps) {
         app.queueTouch(0, TouchPhase::Began, from.x, from.y);

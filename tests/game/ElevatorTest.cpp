@@ -22,19 +22,10 @@ public:
         ASSERT_TRUE(lele && men && jiantou);
     }
     Point at(const std::string& name) { return findNamed(level, name)->getBounds(&app.stage()).center(); }
-    void touch(TouchPhase phase, Point p) {
-        app.queueTouch(0, phase, p.x, p.y);
-        run(1);
-    }
-    void tap(const std::string& name) {
-        touch(TouchPhase::Began, at(name));
-        touch(TouchPhase::Ended, at(name));
-    }
+    void tap(const std::string& name) { tapAt(at(name)); }
     void swipeArrow(double rise) {
         const Point p = at("jiantou");
-        touch(TouchPhase::Began, p);
-        touch(TouchPhase::Moved, {p.x, p.y - rise});
-        touch(TouchPhase::Ended, {p.x, p.y - rise});
+        drag(p, {p.x, p.y - rise});
     }
     // Frames from the end of 乐乐's press until the doors start to open.
     int rideFrames(int floor) {

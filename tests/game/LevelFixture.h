@@ -43,6 +43,13 @@ protected:
             app.step();
         }
     }
+    // One touch of the first finger at a stage point, and the frame that takes it.
+    void touch(engine::TouchPhase phase, engine::Point p) {
+        app.queueTouch(0, phase, p.x, p.y);
+        run(1);
+    }
+    // A tap on the middle of what an object covers on the stage.
+    void tap(const engine::DisplayObjectPtr& o) { tapAt(on(o).center()); }
     // A finger down for one frame and up again at the same stage point.
     void tapAt(engine::Point p) {
         app.queueTouch(0, engine::TouchPhase::Began, p.x, p.y);

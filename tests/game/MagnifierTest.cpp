@@ -28,7 +28,8 @@ public:
         game = std::dynamic_pointer_cast<Sprite>(fdj->parent()->self());
         ASSERT_TRUE(game);
     }
-    Rectangle on(const DisplayObjectPtr& o) { return o->getBounds(&app.stage()); }
+    // The drop table aims through it.
+    using LevelFixture::on;
     // Drags the magnifier from its middle to p; beforeDrop runs just before the finger lifts.
     void drop(Point p, const std::function<void()>& beforeDrop = {}) {
         const Point from = on(fdj).center();

@@ -31,13 +31,6 @@ public:
         scene = lele->parent();
     }
     Rectangle inScene(const DisplayObjectPtr& o) { return o->getBounds(scene); }
-    void tap(const DisplayObjectPtr& o) {
-        const Point p = o->getBounds(&app.stage()).center();
-        app.queueTouch(0, TouchPhase::Began, p.x, p.y);
-        run(1);
-        app.queueTouch(0, TouchPhase::Ended, p.x, p.y);
-        run(1);
-    }
 
     std::shared_ptr<GameSceneThunder> level;
     DisplayObjectPtr lele, tree1, tree2, lou;

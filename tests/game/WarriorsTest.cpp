@@ -22,8 +22,6 @@ public:
         ASSERT_TRUE(lele && wig && bag);
         scene = lele->parent();
     }
-    Point onStage(const DisplayObjectPtr& o) { return o->getBounds(&app.stage()).center(); }
-    void tap(const DisplayObjectPtr& o) { tapAt(onStage(o)); }
 
     std::shared_ptr<GameSceneWarriors> level;
     MovieClipPtr lele;
@@ -75,7 +73,7 @@ INSTANTIATE_TEST_SUITE_P(Edges, WarriorsDrop,
 TEST_F(Warriors, TheWigCannotBeTakenBeforeTheHandbagDrops) {
     const double homeX = wig->x(), homeY = wig->y();
     ASSERT_FALSE(wig->visible());
-    stroke(onStage(wig), onStage(findNamed(lele, "head")));
+    stroke(on(wig).center(), on(findNamed(lele, "head")).center());
     run(60);
     EXPECT_FALSE(wig->visible());
     EXPECT_DOUBLE_EQ(wig->x(), homeX);
