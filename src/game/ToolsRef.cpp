@@ -74,6 +74,16 @@ void ToolsRef::placeAt(DisplayObject& object, const DisplayObject& space, Point 
     object.setY(here.y);
 }
 
+ToolsRef::Home ToolsRef::homeOf(const DisplayObject& object) {
+    return {object.x(), object.y(), object.parent() ? object.parent()->getChildIndex(&object) : -1};
+}
+
+void ToolsRef::sendHome(DisplayObject& object, const Home& home) {
+    object.setX(home.x);
+    object.setY(home.y);
+    if (object.parent()) object.parent()->setChildIndex(&object, home.index);
+}
+
 bool ToolsRef::overlaps(const DisplayObject& a, const DisplayObject& b, const DisplayObject& space) {
     return a.getBounds(&space).intersects(b.getBounds(&space));
 }

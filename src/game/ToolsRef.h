@@ -65,6 +65,14 @@ public:
     // point of the scene, carried over through the stage): it lands on the same spot on every
     // canvas width, above the whole scene.
     void placeAt(engine::DisplayObject& object, const engine::DisplayObject& space, engine::Point at) const;
+    // Where a prop rests: its place in its parent and its depth among its siblings, kept so that
+    // a drag that ends anywhere but on its target can put it back.
+    struct Home {
+        double x = 0, y = 0;
+        int index = 0;
+    };
+    static Home homeOf(const engine::DisplayObject& object);
+    static void sendHome(engine::DisplayObject& object, const Home& home);
     // Whether the bounds of a and b, both taken in `space`, meet: a drop onto a part of the scene.
     static bool overlaps(const engine::DisplayObject& a, const engine::DisplayObject& b,
                          const engine::DisplayObject& space);

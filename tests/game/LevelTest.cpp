@@ -523,3 +523,22 @@ TEST(Overlaps, BoundsAreComparedWhereBothShowInTheSpace) {
     EXPECT_TRUE(ToolsRef::overlaps(*prop, *target, *scene));
     EXPECT_FALSE(ToolsRef::overlaps(*prop, *aside, *scene));
 }
+
+// A prop taken up, raised over everything and moved goes back to its place and its depth.
+TEST(Home, AMovedAndRaisedPropGoesBackToItsPlaceAndDepth) {
+    auto scene = Sprite::create();
+    auto under = Quad::create(10, 10), prop = Quad::create(10, 10), over = Quad::create(10, 10);
+    for (const auto& o : {under, prop, over})
+        scene->addChild(o);
+    prop->setX(40);
+    prop->setY(25);
+    const ToolsRef::Home home = ToolsRef::homeOf(*prop);
+    scene->setChildIndex(prop.get(), scene->numChildren() - 1);
+    prop->setX(300);
+    prop->setY(-7);
+    ToolsRef::sendHome(*prop, home);
+    EXPECT_EQ(prop->x(), 40);
+    EXPECT_EQ(prop->y(), 25);
+    EXPECT_EQ(scene->getChildIndex(prop.get()), 1);
+    EXPECT_EQ(scene->getChildIndex(over.get()), 2);
+}

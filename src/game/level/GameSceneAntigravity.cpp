@@ -68,8 +68,7 @@ void GameSceneAntigravity::onInit() {
     }
     for (const auto& clip : {lele, yangwei, luyiba, zawu})
         clip->gotoAndPlay("standby");
-    hx = hlj->x();
-    hy = hlj->y();
+    hljHome = homeOf(*hlj);
 
     setTimeout(kGravityFails, [this] { floatAway(); });
 
@@ -90,7 +89,7 @@ void GameSceneAntigravity::onTouch(TouchEvent& e) {
         } else if (name == "luyiba") {
             hugLeg();
         } else if (name == "hlj") {
-            reIndexOfHLJ = _game->getChildIndex(hlj.get());
+            hljHome.index = _game->getChildIndex(hlj.get());
             _isCilckHLJ = true;
             _game->setChildIndex(hlj.get(), _game->numChildren());
             setDragEvent(hlj);
@@ -104,9 +103,7 @@ void GameSceneAntigravity::dropTie() {
     if (overlaps(*hlj, *lele, *_game)) {
         win();
     } else {
-        _game->setChildIndex(hlj.get(), reIndexOfHLJ);
-        hlj->setX(hx);
-        hlj->setY(hy);
+        sendHome(*hlj, hljHome);
         _isCilckHLJ = false;
     }
     removeDragEvent(hlj);

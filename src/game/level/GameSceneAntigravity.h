@@ -34,8 +34,7 @@ private:
 
     bool _isGameOver = false;
     bool _isCilckHLJ = false;
-    int reIndexOfHLJ = 0;
-    double hx = 0, hy = 0;
+    Home hljHome;
 
     const std::string gameOverString1 = "阁下何不同风起，扶摇直上九万里！（译文：你咋不上天呢？）";
     const std::string gameOverString2 = "妈妈，你看那个人会飞！";

@@ -76,7 +76,7 @@ void GameSceneMagnifier::onInit() {
     enemy->setTouchGroup(true);
     arms->setTouchGroup(true);
 
-    fdjInitParam = {_game->getChildIndex(fdj.get()), fdj->x(), fdj->y()};
+    fdjHome = homeOf(*fdj);
     on<TouchEvent>(EventType::Touch, [this](TouchEvent& e) { onTouch(e); });
 }
 
@@ -133,9 +133,7 @@ void GameSceneMagnifier::dropFdj() {
         birdWin();
     } else {
         isOver = false;
-        fdj->setX(fdjInitParam.x);
-        fdj->setY(fdjInitParam.y);
-        _game->setChildIndex(fdj.get(), fdjInitParam.index);
+        sendHome(*fdj, fdjHome);
     }
 }
 

@@ -45,10 +45,7 @@ private:
     bool isOver = false;
     double birdSpeed = 2;
     double birdDir = -1;
-    struct {
-        int index = 0;
-        double x = 0, y = 0;
-    } fdjInitParam;
+    Home fdjHome;
 };
 
 } // namespace wugo

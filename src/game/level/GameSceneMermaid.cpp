@@ -88,8 +88,8 @@ void GameSceneMermaid::onInit() {
     cup1->setTouchGroup(true);
     cup2->setTouchGroup(true);
 
-    cup1Pos = {cup1->x(), cup1->y(), _game->getChildIndex(cup1.get())};
-    cup2Pos = {cup2->x(), cup2->y(), _game->getChildIndex(cup2.get())};
+    cup1Pos = homeOf(*cup1);
+    cup2Pos = homeOf(*cup2);
 
     const std::pair<const char*, Point> clouds[] = {
         {"could1", {210 * 0.7, 150 * 0.7}}, {"could2", {435 * 0.7, 205 * 0.7}}, {"could1", {655 * 0.7, 125 * 0.7}}};
@@ -136,10 +136,7 @@ void GameSceneMermaid::onInit() {
 
 void GameSceneMermaid::resetPos(const MovieClipPtr& target, Fn callback) {
     isAnimate = false;
-    const Home& home = target == cup1 ? cup1Pos : cup2Pos;
-    target->setX(home.x);
-    target->setY(home.y);
-    setZIndex(target, home.index);
+    sendHome(*target, target == cup1 ? cup1Pos : cup2Pos);
     if (callback) callback();
 }
 

@@ -54,10 +54,7 @@ private:
     bool isOver = false;
     bool isAnimate = false;
     std::string touchTargetName;
-    struct Home {
-        double x = 0, y = 0;
-        int index = 0;
-    } cup1Pos, cup2Pos;
+    Home cup1Pos, cup2Pos;
 
     // Element v: the frame (counted from 1) that shows v litres.
     static constexpr int cup1VolumeList[] = {1, 20, 40, 70, 110, 160};

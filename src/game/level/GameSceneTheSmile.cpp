@@ -65,9 +65,7 @@ void GameSceneTheSmile::onInit() {
     mona->gotoAndPlay("standby");
     lele->gotoAndPlay("standby");
     zi->setVisible(false);
-    rx = handsome->x();
-    ry = handsome->y();
-    rn = _scene->getChildIndex(handsome.get());
+    handsomeHome = homeOf(*handsome);
     handsome->setTouchable(true);
     // A touch anywhere on her reaches the clip, whose name the taps go by.
     mona->setTouchGroup(true);
@@ -105,9 +103,7 @@ void GameSceneTheSmile::dropHandsome() {
     if (overlaps(*handsome, *hua, *_scene)) {
         win();
     } else {
-        _scene->setChildIndex(handsome.get(), rn);
-        handsome->setX(rx);
-        handsome->setY(ry);
+        sendHome(*handsome, handsomeHome);
         _isCilckHandSome = false;
     }
     removeDragEvent(handsome);

@@ -32,8 +32,7 @@ private:
 
     bool isGameOver = false;
     bool _isCilckHandSome = false;
-    double rx = 0, ry = 0;
-    int rn = 0;
+    Home handsomeHome;
 
     const std::string gameOverString1 = "大姐，你的秀发掉了！";
     const std::string gameOverString2 = "优雅懂么？要微笑不是傻笑！";

@@ -135,11 +135,9 @@ void GameSceneTheVampire::onTouch(TouchEvent& e) {
 }
 
 void GameSceneTheVampire::grabAmbulance() {
-    cheindex = _game->getChildIndex(che.get());
     _isClickChe = true;
     removeAnimate(che);
-    chex1 = che->x();
-    chey1 = che->y();
+    cheHome = homeOf(*che);
     _game->setChildIndex(che.get(), _game->numChildren() - 1);
     setDragEvent(che);
 }
@@ -149,9 +147,7 @@ void GameSceneTheVampire::dropAmbulance() {
         win();
     } else {
         _isClickChe = false;
-        che->setX(chex1);
-        che->setY(chey1);
-        _game->setChildIndex(che.get(), cheindex);
+        sendHome(*che, cheHome);
     }
     removeDragEvent(che);
 }

@@ -45,8 +45,7 @@ private:
     bool _isGameOver = false;
     bool _isClickChe = false;
     double chex = 0, chey = 0;
-    double chex1 = 0, chey1 = 0;
-    int cheindex = 0;
+    Home cheHome; // where the ambulance was taken from
 
     const std::string gameOverString1 = "吸血鬼不怕大蒜怎么办！";
     const std::string gameOverString2 = "吸血鬼竟然挑食！";
