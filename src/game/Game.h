@@ -49,6 +49,8 @@ public:
     static void end();
 
     static engine::AssetStore& assets() { return *_assets; }
+    // False before begin() and after end(): what outlives the game must not ask for its assets.
+    static bool hasAssets() { return _assets != nullptr; }
     static const std::shared_ptr<engine::AssetStore>& assetStore() { return _assets; }
     // A symbol of the loaded libraries by name (the prefix gives the kind); null, logged, when
     // no library has it.

@@ -284,14 +284,17 @@ void LevelRef::onRemovedFromStage() {
         } catch (...) {
         }
         removeEventListeners();
-        auto& store = Game::assets();
-        store.removeLibrary(_levelTag);
-        store.remove("sound");
-        store.remove("tips");
-        for (const auto& text : _commonSounds)
-            store.remove("common_sound_" + std::to_string(commonNumber(text) - 1));
+        // A level taken off the stage after the game ended has no store left to give its files back to.
+        if (Game::hasAssets()) {
+            auto& store = Game::assets();
+            store.removeLibrary(_levelTag);
+            store.remove("sound");
+            store.remove("tips");
+            for (const auto& text : _commonSounds)
+                store.remove("common_sound_" + std::to_string(commonNumber(text) - 1));
+            store.remove(_levelTag);
+        }
         _commonSounds.clear();
-        store.remove(_levelTag);
     }
     _scripts.clear();
     _frameObjects.clear();

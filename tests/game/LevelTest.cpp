@@ -350,6 +350,17 @@ TEST_F(LevelFixture, ALevelsTimersNeverFireAfterItLeft) {
     EXPECT_EQ(Game::currentLevel(), nullptr);
 }
 
+// Shutting down in the other order: the game's services end while a level is still on the stage,
+// and the level leaves afterwards without anything left to tidy in the store.
+TEST_F(LevelFixture, ALevelLeavingTheStageAfterTheGameEndedLeavesQuietly) {
+    auto level = start(std::make_shared<ProbeLevel>());
+    level->setTimeout(0.2, [] {});
+    Game::end();
+    ASSERT_FALSE(Game::hasAssets());
+    app.stage().removeChildren(0, -1, true);
+    EXPECT_EQ(level->parent(), nullptr);
+}
+
 TEST_F(LevelFixture, ASceneOnItsBottomCentreStandsCentredOnTheCanvasBottom) {
     auto level = start(std::make_shared<ProbeLevel>());
     auto scene = std::make_shared<Sprite>();
