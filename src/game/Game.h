@@ -81,8 +81,13 @@ public:
     static void startGame(const std::string& className, bool isReset = false);
     // A new screen of the class on top of the root; with arguments, onData gets them first.
     static ToolsRefPtr pushClass(const ScreenClass& screen, std::optional<ScreenArgs> args = std::nullopt);
-    template <class T> static std::shared_ptr<T> pushClass(std::optional<ScreenArgs> args = std::nullopt) {
-        return std::static_pointer_cast<T>(pushClass(screenClass<T>(), std::move(args)));
+    // (Two overloads rather than a defaulted optional: moving a disengaged optional through the
+    // template makes GCC warn of members that may be used uninitialised.)
+    template <class T> static std::shared_ptr<T> pushClass() {
+        return std::static_pointer_cast<T>(pushClass(screenClass<T>()));
+    }
+    template <class T> static std::shared_ptr<T> pushClass(ScreenArgs args) {
+        return std::static_pointer_cast<T>(pushClass(screenClass<T>(), std::optional<ScreenArgs>(std::move(args))));
     }
     static void pushObject(const DisplayObjectPtr& object);
     // Removes and disposes every child of the root but the curtain (the toast is only removed).
