@@ -60,6 +60,8 @@ struct AssetStore::Prepared {
     std::optional<std::string> bytes;
     std::string error;
     PreparedPicture picture;
+    // A picture the loader decodes in steps, moved into `picture` once its job is done.
+    std::shared_ptr<PreparedPicture> arriving;
     SymbolLibrary::ParsedSymbols symbols;
     std::shared_ptr<pugi::xml_document> xml;
     pugi::xml_parse_result parsed;
@@ -183,18 +185,12 @@ AssetStore::FileJob AssetStore::prepare(const Entry& e, const std::string& file)
              : ext == ".png"                                 ? Kind::Picture
                                                              : Kind::Unknown;
     const bool deferred = RenderContext::deferredDecoding();
-    if (p.kind == Kind::Page || p.kind == Kind::Picture) {
+    if ((p.kind == Kind::Page || p.kind == Kind::Picture) && !deferred) {
         // Asked for ahead (an intro card names its level's pictures): that decode serves.
-        if (!deferred) {
-            if (auto claimed = ImagePrefetch::claim(p.path); claimed.job) {
-                auto picture = claimed.picture;
-                return {LoadWorker::shared().submit([prepared, picture, job = claimed.job] {
-                            LoadWorker::shared().finish(job);
-                            prepared->picture = std::move(*picture);
-                        }),
-                        prepared};
-            }
-        }
+        PictureOnLoader reading = ImagePrefetch::claim(p.path);
+        if (!reading.job) reading = PreparedPicture::readOnLoader(p.path);
+        p.arriving = std::move(reading.picture);
+        return {std::move(reading.job), prepared};
     }
     // Sounds loaded before the audio system started get the headless backend, started here and
     // not on the loader.
@@ -225,6 +221,7 @@ AssetStore::FileJob AssetStore::prepare(const Entry& e, const std::string& file)
             break;
         case Kind::Page:
         case Kind::Picture:
+            // Headless: the header only (decoded when first drawn).
             q.picture = PreparedPicture::read(q.path, deferred);
             break;
         case Kind::Sound:
@@ -271,6 +268,7 @@ bool AssetStore::step(bool wait) {
             LoadWorker::shared().finish(j.job);
             auto prepared = std::move(j.prepared);
             j = {};
+            if (prepared->arriving) prepared->picture = std::move(*prepared->arriving);
             const std::string& file = e.files[e.done];
             if (e.isLibrary)
                 loadLibraryFile(e, file, *prepared);

@@ -26,7 +26,14 @@ LoadWorker& LoadWorker::shared() {
 }
 
 LoadJobPtr LoadWorker::submit(std::function<void()> work) {
-    auto job = std::make_shared<LoadJob>(std::move(work));
+    return submitSteps([work = std::move(work)] {
+        work();
+        return true;
+    });
+}
+
+LoadJobPtr LoadWorker::submitSteps(std::function<bool()> step) {
+    auto job = std::make_shared<LoadJob>(std::move(step));
     std::lock_guard lock(_mutex);
     _queue.push_back(job);
 #if WUGO_LOADER_THREAD
@@ -52,12 +59,9 @@ void LoadWorker::finish(const LoadJobPtr& job) {
 
 void LoadWorker::runTaken(const LoadJobPtr& job, std::unique_lock<std::mutex>& lock) {
     lock.unlock();
-    try {
-        job->_work();
-    } catch (...) {
-        // A job reports its failures in its result; one that throws still ends.
+    while (!runStep(*job)) {
     }
-    job->_work = nullptr;
+    job->_step = nullptr;
     lock.lock();
     job->_state = LoadJob::State::Done;
     _finished.notify_all();
@@ -68,7 +72,7 @@ void LoadWorker::cancel(const LoadJobPtr& job) {
     std::lock_guard lock(_mutex);
     if (job->_state != LoadJob::State::Queued) return;
     std::erase(_queue, job);
-    job->_work = nullptr;
+    job->_step = nullptr;
     job->_state = LoadJob::State::Done;
     _finished.notify_all();
 }
@@ -76,15 +80,34 @@ void LoadWorker::cancel(const LoadJobPtr& job) {
 void LoadWorker::runFor(double ms) {
     if (_threaded) return;
     const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double, std::milli>(ms);
+    std::unique_lock lock(_mutex);
     do {
-        LoadJobPtr next;
-        {
-            std::lock_guard lock(_mutex);
-            if (_queue.empty()) return;
-            next = _queue.front();
+        if (_queue.empty()) return;
+        // Off the queue while its step runs; back at its head when it has more to do.
+        LoadJobPtr next = std::move(_queue.front());
+        _queue.pop_front();
+        next->_state = LoadJob::State::Running;
+        lock.unlock();
+        const bool done = runStep(*next);
+        lock.lock();
+        if (done) {
+            next->_step = nullptr;
+            next->_state = LoadJob::State::Done;
+            _finished.notify_all();
+        } else {
+            next->_state = LoadJob::State::Queued;
+            _queue.push_front(std::move(next));
         }
-        finish(next);
     } while (std::chrono::steady_clock::now() < end);
+}
+
+bool LoadWorker::runStep(LoadJob& job) {
+    try {
+        return job._step();
+    } catch (...) {
+        // A job reports its failures in its result; one that throws still ends.
+        return true;
+    }
 }
 
 std::size_t LoadWorker::queued() const {

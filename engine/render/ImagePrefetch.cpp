@@ -12,7 +12,7 @@ namespace engine {
 
 namespace {
 
-using Request = ImagePrefetch::Claimed;
+using Request = PictureOnLoader;
 
 std::map<std::string, Request>& requests() {
     static std::map<std::string, Request> r;
@@ -32,22 +32,21 @@ void ImagePrefetch::request(std::vector<std::string> paths) {
     dropAll();
     for (auto& path : paths) {
         if (requests().count(path)) continue;
-        auto picture = std::make_shared<PreparedPicture>();
-        auto job = LoadWorker::shared().submit([picture, path] { *picture = PreparedPicture::read(path, false); });
-        requests().emplace(std::move(path), Request{std::move(job), std::move(picture)});
+        auto reading = PreparedPicture::readOnLoader(path);
+        requests().emplace(std::move(path), std::move(reading));
     }
 }
 
-ImagePrefetch::Claimed ImagePrefetch::claim(const std::string& path) {
+PictureOnLoader ImagePrefetch::claim(const std::string& path) {
     auto it = requests().find(path);
     if (it == requests().end()) return {};
-    Claimed claimed{std::move(it->second.job), std::move(it->second.picture)};
+    PictureOnLoader claimed = std::move(it->second);
     requests().erase(it);
     return claimed;
 }
 
 SDL_Surface* ImagePrefetch::take(const std::string& path) {
-    Claimed request = claim(path);
+    PictureOnLoader request = claim(path);
     if (!request.job) return nullptr;
     // Decoded meanwhile, in hand (waited for), or still queued (decoded here and now).
     LoadWorker::shared().finish(request.job);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/core/LoadWorker.h"
+#include "engine/render/Texture.h"
 
 #include <memory>
 #include <string>
@@ -9,8 +10,6 @@
 struct SDL_Surface;
 
 namespace engine {
-
-struct PreparedPicture;
 
 // Decodes PNG files on the loader (LoadWorker) before they are needed, so that the frame that loads them
 // only uploads them: a level's pictures are asked for while its intro card shows.
@@ -27,11 +26,7 @@ public:
     static SDL_Surface* take(const std::string& path);
     // The request for that file handed over as it stands (decoded, in hand or queued on the
     // loader): its job and where its pixels land. An empty job when it was not asked for.
-    struct Claimed {
-        LoadJobPtr job;
-        std::shared_ptr<PreparedPicture> picture;
-    };
-    static Claimed claim(const std::string& path);
+    static PictureOnLoader claim(const std::string& path);
     // Files asked for and not taken yet (decoded or still waiting).
     static std::size_t pending();
 };

@@ -3,9 +3,9 @@
 #include "engine/core/EngineLog.h"
 #include "engine/core/LoadWorker.h"
 #include "engine/render/ImagePrefetch.h"
+#include "engine/render/PngDecoder.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -151,11 +151,6 @@ void RenderContext::uploadAll() {
     }
 }
 
-struct TexturePage::Arrival {
-    LoadJobPtr job;
-    std::shared_ptr<PreparedPicture> picture;
-};
-
 namespace {
 bool gHoldBack = false;
 // Milliseconds of a frame the main thread gives the loader's jobs when it has no thread.
@@ -294,10 +289,10 @@ void TexturePage::decode() {
     _decoded = true;
     const std::string path = _file;
     PreparedPicture read;
-    if (auto arrival = std::move(_arrival)) {
+    if (auto arrival = std::exchange(_arrival, {}); arrival.job) {
         // The loader's, waited for if it is still at it.
-        LoadWorker::shared().finish(arrival->job);
-        read = std::move(*arrival->picture);
+        LoadWorker::shared().finish(arrival.job);
+        read = std::move(*arrival.picture);
     } else {
         read = PreparedPicture::read(path, false);
     }
@@ -317,11 +312,11 @@ void TexturePage::decode() {
 }
 
 bool TexturePage::heldBack() const {
-    return gHoldBack && (_arrival || (_uploadQueued && _uploadedRows < _height));
+    return gHoldBack && (_arrival.job || (_uploadQueued && _uploadedRows < _height));
 }
 
 bool TexturePage::collectArrival() {
-    if (!_arrival || !_arrival->job->done()) return false;
+    if (!_arrival.job || !_arrival.job->done()) return false;
     decode();
     return _pixels != nullptr;
 }
@@ -341,7 +336,7 @@ void TexturePage::dropFilePixels() {
 
 int TexturePage::alphaAt(int x, int y) {
     if (_target || x < 0 || y < 0 || x >= _width || y >= _height) return 255;
-    if (gDeferredDecoding && !_decoded && !_arrival && _alpha.empty()) {
+    if (gDeferredDecoding && !_decoded && !_arrival.job && _alpha.empty()) {
         // A headless page: its pixels wait for a screenshot, if a file's alpha is known.
         if (const auto* known = recentAlpha().find(_file, _width, _height)) _alpha = *known;
     }
@@ -355,7 +350,7 @@ int TexturePage::alphaAt(int x, int y) {
 
 TexturePage::~TexturePage() {
     // A picture nobody will see need not be decoded.
-    if (_arrival) LoadWorker::shared().cancel(_arrival->job);
+    if (_arrival.job) LoadWorker::shared().cancel(_arrival.job);
     dropDeviceTextures();
     if (_pixels) SDL_FreeSurface(_pixels);
 }
@@ -527,15 +522,22 @@ PreparedPicture PreparedPicture::read(const std::string& path, bool deferred) {
         p.deferred = true;
         return p;
     }
-    SDL_Surface* s = IMG_Load(path.c_str());
-    if (!s) {
-        p.error = IMG_GetError();
-        return p;
-    }
-    p.pixels = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
-    if (!p.pixels) p.error = SDL_GetError();
-    SDL_FreeSurface(s);
+    p.pixels = PngDecoder::decode(path, p.error);
     return p;
+}
+
+PictureOnLoader PreparedPicture::readOnLoader(const std::string& path) {
+    auto picture = std::make_shared<PreparedPicture>();
+    auto decoder = std::make_shared<PngDecoder>(path);
+    // A thread decodes the file in one go; the main thread a frame's slice at a time.
+    const std::size_t pixels = LoadWorker::shared().threaded() ? static_cast<std::size_t>(-1) : PngDecoder::StepPixels;
+    auto job = LoadWorker::shared().submitSteps([picture, decoder, pixels] {
+        if (!decoder->step(pixels)) return false;
+        picture->pixels = decoder->releasePixels();
+        if (!picture->pixels) picture->error = decoder->error();
+        return true;
+    });
+    return {std::move(job), std::move(picture)};
 }
 
 std::shared_ptr<Texture> Texture::fromPrepared(PreparedPicture prepared, const std::string& path, double scale) {
@@ -551,17 +553,9 @@ std::shared_ptr<Texture> Texture::fromFileInBackground(const std::string& path, 
     int w = 0, h = 0;
     if (gDeferredDecoding || !pngSize(path, w, h)) return fromFile(path, scale);
     auto page = TexturePage::deferredFile(path, w, h);
-    auto arrival = std::make_shared<TexturePage::Arrival>();
-    if (auto claimed = ImagePrefetch::claim(path); claimed.job) {
-        // Asked for ahead: that decode serves.
-        arrival->job = std::move(claimed.job);
-        arrival->picture = std::move(claimed.picture);
-    } else {
-        auto picture = std::make_shared<PreparedPicture>();
-        arrival->job = LoadWorker::shared().submit([picture, path] { *picture = PreparedPicture::read(path, false); });
-        arrival->picture = std::move(picture);
-    }
-    page->_arrival = std::move(arrival);
+    // Asked for ahead: that decode serves.
+    page->_arrival = ImagePrefetch::claim(path);
+    if (!page->_arrival.job) page->_arrival = PreparedPicture::readOnLoader(path);
     arrivals().push_back(page);
     return fromPage(std::move(page), scale);
 }

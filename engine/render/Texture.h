@@ -14,6 +14,15 @@ struct SDL_Renderer;
 
 namespace engine {
 
+class LoadJob;
+struct PreparedPicture;
+
+// A picture the loader is reading: its job, and where the result lands once the job is done.
+struct PictureOnLoader {
+    std::shared_ptr<LoadJob> job;
+    std::shared_ptr<PreparedPicture> picture;
+};
+
 // One texture in graphics memory. A page made from a PNG file keeps only its alpha once it is
 // uploaded (for hit tests and the white silhouette a brightness filter adds) and reads the file
 // again when it must be uploaded again (after the graphics context was lost); a page made from
@@ -42,7 +51,7 @@ public:
     // False while a deferred file is still undecoded.
     bool isDecoded() const { return _decoded; }
     // A file the loader is still decoding (Texture::fromFileInBackground).
-    bool isArriving() const { return _arrival != nullptr; }
+    bool isArriving() const { return _arrival.job != nullptr; }
     // While the screen is covered (RenderContext::holdBack), a page still arriving or waiting
     // for its upload is left out of the picture; otherwise drawing it waits for its pixels and
     // uploads what is left of them.
@@ -75,13 +84,12 @@ public:
 
 private:
     friend class Texture;
-    struct Arrival;
     TexturePage() = default;
     void decode();
     // After an upload: keeps the alpha of a file's pixels and frees them.
     void dropFilePixels();
     std::string _file; // the PNG file the page is made of, if any
-    std::shared_ptr<Arrival> _arrival; // the loader's job while it decodes the file
+    PictureOnLoader _arrival; // the loader's job while it decodes the file
     bool _decoded = true;
     SDL_Surface* _pixels = nullptr;
     std::vector<std::uint8_t> _alpha; // a file's alpha once its pixels are dropped
@@ -101,8 +109,11 @@ struct PreparedPicture {
     PreparedPicture(PreparedPicture&& other) noexcept { *this = std::move(other); }
     PreparedPicture& operator=(PreparedPicture&& other) noexcept;
     ~PreparedPicture();
-    // Reads the file; touches nothing else, so it may run on the loader's thread.
+    // Reads the file in one go; touches nothing else, so it may run on the loader's thread.
     static PreparedPicture read(const std::string& path, bool deferred);
+    // Reads the file on the shared loader, decoding a few rows a step where the loader has no
+    // thread of its own.
+    static PictureOnLoader readOnLoader(const std::string& path);
     // The pixels, handed over to the caller.
     SDL_Surface* releasePixels();
 

@@ -24,6 +24,7 @@ endfunction()
 # In link order: an add-on before SDL2, libpng and freetype before zlib.
 wugo_web_library(PkgConfig::SDL2_IMAGE LIBS libSDL2_image.a libpng16.a libz.a INCLUDES SDL2)
 wugo_web_library(PkgConfig::SDL2_TTF LIBS libSDL2_ttf.a libfreetype.a INCLUDES SDL2)
+wugo_web_library(PkgConfig::LIBPNG LIBS libpng16.a libz.a)
 wugo_web_library(PkgConfig::SDL2_MIXER LIBS libSDL2_mixer.a INCLUDES SDL2)
 wugo_web_library(PkgConfig::SDL2 LIBS libSDL2.a INCLUDES SDL2)
 wugo_web_library(PkgConfig::PUGIXML LIBS libpugixml.a)
