@@ -48,7 +48,11 @@ std::string defaultStoreFolder(const AppOptions& options) {
 
 } // namespace
 
+#ifdef __EMSCRIPTEN__
+Program::Program() : desktopSystem(DesktopHostChannel::browser()) {}
+#else
 Program::Program() : desktopSystem(DesktopHostChannel::desktop()) {}
+#endif
 
 std::string Program::configure(AppOptions& options) {
     _assets = options.get("assets");

@@ -49,6 +49,14 @@ DesktopHostChannel::System DesktopHostChannel::desktop() {
     return s;
 }
 
+DesktopHostChannel::System DesktopHostChannel::browser() {
+    System s = desktop();
+    s.quit = nullptr;
+    // tools/web/Page.cmake puts the package's raiders/ beside the page.
+    s.pagesUrl = "raiders/";
+    return s;
+}
+
 DesktopHostChannel::DesktopHostChannel(fs::path package, System system)
     : _raiders(std::move(package) / "raiders"), _system(std::move(system)) {}
 
@@ -85,10 +93,18 @@ std::optional<fs::path> DesktopHostChannel::walkthroughPage(const std::string& p
     return page;
 }
 
-std::string DesktopHostChannel::fileUrl(const fs::path& absolute) {
+std::string DesktopHostChannel::fileUrl(const fs::path& absolute) { return "file://" + escapedPath(absolute); }
+
+std::string DesktopHostChannel::pageUrl(const fs::path& page) const {
+    if (_system.pagesUrl.empty()) return fileUrl(page);
+    std::error_code error;
+    return _system.pagesUrl + escapedPath(page.lexically_relative(fs::canonical(_raiders, error)));
+}
+
+std::string DesktopHostChannel::escapedPath(const fs::path& path) {
     static const char* hex = "0123456789ABCDEF";
-    std::string url = "file://";
-    for (unsigned char c : absolute.generic_string()) {
+    std::string url;
+    for (unsigned char c : path.generic_string()) {
         bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '/' ||
                      c == '-' || c == '_' || c == '.' || c == '~';
         if (plain) {
@@ -108,7 +124,7 @@ void DesktopHostChannel::openWebPage(const std::string& path) {
         log("攻略页面不存在或不在攻略目录里，不打开：" + path);
         return;
     }
-    const std::string url = fileUrl(*page);
+    const std::string url = pageUrl(*page);
     log("打开攻略 " + url);
     if (_system.openUrl) _system.openUrl(url);
 }

@@ -1,6 +1,7 @@
 #pragma once
-// The host of a desktop window. It serves what a desktop can: the walkthrough page of a level in
-// the system browser, the share text on the clipboard, exit as closing the window. Everything
+// The host of a desktop window or a web page. It serves what a desktop can: the walkthrough page
+// of a level in the system browser (a new tab of the page's browser), the share text on the
+// clipboard, exit as closing the window. Everything
 // else (advertisements, videos, remote settings, feedback, other apps) it declines as an absent
 // host does, so the game falls back on its own defaults.
 #include "host/HostChannel.h"
@@ -23,9 +24,15 @@ public:
         std::function<void()> quit;
         // Runs a task between frames (status events never arrive inside the call that caused them).
         std::function<void(std::function<void()>)> later;
+        // Where the opener finds the walkthrough folder: empty for the folder itself (file://
+        // URLs); a web page serves a copy of it at this URL, relative to the page.
+        std::string pagesUrl;
     };
     // SDL's browser opener and clipboard, and the running application's quit and frame queue.
     static System desktop();
+    // The same in a web page: a walkthrough page opens in a new tab from the copy the page's
+    // server has beside the game, and exit does nothing (a page cannot close its tab).
+    static System browser();
 
     // `package` is the asset package whose raiders/ folder holds the walkthrough pages.
     DesktopHostChannel(std::filesystem::path package, System system = desktop());
@@ -37,11 +44,15 @@ public:
     std::optional<std::filesystem::path> walkthroughPage(const std::string& phonePath) const;
     // A file:// URL of an absolute path, with every byte that is not plain in a path escaped.
     static std::string fileUrl(const std::filesystem::path& absolute);
+    // The URL the opener gets for a page walkthroughPage found.
+    std::string pageUrl(const std::filesystem::path& page) const;
 
     // Where the game's phone build keeps its walkthrough pages.
     static constexpr const char* PHONE_RAIDERS = "file:///android_asset/Raiders/";
 
 private:
+    // The path's bytes with every one that is not plain in a URL path escaped.
+    static std::string escapedPath(const std::filesystem::path& path);
     void openWebPage(const std::string& path);
     void share(const std::vector<HostValue>& args);
     void raiseLater(const std::string& code, const std::string& level);

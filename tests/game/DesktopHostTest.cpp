@@ -84,7 +84,12 @@ class DesktopServices : public game_test::GameOnStage {
 protected:
     void SetUp() override {
         GameOnStage::SetUp();
+        // A web page's system keeps its own ways: its pages' URL, no quit.
         DesktopHostChannel::System system;
+        if (inPage)
+            system = DesktopHostChannel::browser();
+        else
+            system.quit = [this] { ++quits; };
         system.openUrl = [this](const std::string& url) {
             opened.push_back(url);
             return true;
@@ -93,7 +98,6 @@ protected:
             clipboard.push_back(text);
             return clipboardWorks;
         };
-        system.quit = [this] { ++quits; };
         system.later = [this](std::function<void()> task) { later.push_back(std::move(task)); };
         HostChannel::install(std::make_shared<DesktopHostChannel>(package.folder.path(), system));
         WugoSDKConfig::onInit();
@@ -106,6 +110,7 @@ protected:
             task();
     }
 
+    bool inPage = false;
     Package package;
     std::vector<std::string> opened, clipboard;
     std::vector<std::function<void()>> later;
@@ -141,6 +146,31 @@ TEST_F(DesktopServices, TheWalkthroughButtonsPathOpensThePageInTheBrowser) {
     WugoSDKConfig::openRaiders("file:///android_asset/Raiders/../level.xml");
     WugoSDKConfig::openRaiders("file:///android_asset/Raiders/24.html");
     EXPECT_EQ(opened.size(), 1u);
+}
+
+// The same host in a web page.
+class WebPageServices : public DesktopServices {
+protected:
+    void SetUp() override {
+        inPage = true;
+        package.folder.write("raiders/乐乐 #1.html", "<p>x</p>");
+        DesktopServices::SetUp();
+    }
+};
+
+TEST_F(WebPageServices, TheWalkthroughOpensFromTheCopyBesideThePageAndExitDoesNothing) {
+    WugoSDKConfig::openRaiders("file:///android_asset/Raiders/1.html");
+    WugoSDKConfig::openRaiders("file:///android_asset/Raiders/more/2.html");
+    WugoSDKConfig::openRaiders("file:///android_asset/Raiders/alias.html");
+    WugoSDKConfig::openRaiders("file:///android_asset/Raiders/乐乐 #1.html");
+    // Refused as in a window: nothing outside the folder, nothing that is not there.
+    WugoSDKConfig::openRaiders("file:///android_asset/Raiders/../level.xml");
+    WugoSDKConfig::openRaiders("file:///android_asset/Raiders/24.html");
+    EXPECT_EQ(opened, (std::vector<std::string>{"raiders/1.html", "raiders/more/2.html", "raiders/1.html",
+                                                "raiders/%E4%B9%90%E4%B9%90%20%231.html"}));
+    // A page cannot close its tab: quitting would leave a frozen game.
+    WugoSDKConfig::wugosdk->exit();
+    EXPECT_EQ(quits, 0);
 }
 
 TEST_F(DesktopServices, AShareGoesToTheClipboardAndItsResultComesTheFrameAfter) {
