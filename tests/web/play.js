@@ -1,12 +1,16 @@
 // The game in a browser: headless Chromium opens the served page, taps through the start screen
 // into level 1 and wins it, with real touches and mouse strokes on the canvas where a player's
 // finger would land; then reloads the page and finds the coins and level 2 kept in the browser's
-// storage. Prints the frames per second of the running level and saves a screenshot of it.
+// storage. On the way it opens level 1's walkthrough page from the in-level bar and finds it in
+// a new tab. Prints the frames per second of the running level, the longest frame of the boot
+// and of the level's loading, and the bytes the page's files took on the wire (the server sends
+// them compressed), and saves a screenshot of the level.
 //
 // usage: node play.js PAGE_FOLDER OUT_FOLDER   (NODE_MODULES: the folder holding puppeteer-core)
 'use strict';
 const { spawn, execFileSync } = require('child_process');
 const fs = require('fs');
+const http = require('http');
 const os = require('os');
 const path = require('path');
 const puppeteer = require(path.join(process.env.NODE_MODULES || 'node_modules', 'puppeteer-core'));
@@ -131,6 +135,33 @@ async function framesPerSecond(page, seconds) {
   }), seconds);
 }
 
+// The page's own frames from the game's start: the gaps between them since the last reset.
+function recordFrames() {
+  const frames = { gaps: [], last: 0, reset() { this.gaps = []; this.last = 0; } };
+  window.wugoFrames = frames;
+  const tick = (now) => {
+    if (typeof Module !== 'undefined' && Module.calledRun) {
+      if (frames.last) frames.gaps.push(now - frames.last);
+      frames.last = now;
+    }
+    requestAnimationFrame(tick);
+  };
+  requestAnimationFrame(tick);
+}
+const frameGaps = (page) => page.evaluate(() => window.wugoFrames.gaps);
+const longest = (gaps) => Math.max(0, ...gaps).toFixed(1);
+
+// The bytes a plain client (no Accept-Encoding) gets for a file.
+function plainBytes(url) {
+  return new Promise((resolve, reject) => {
+    http.get(url, (res) => {
+      let bytes = 0;
+      res.on('data', (chunk) => { bytes += chunk.length; });
+      res.on('end', () => resolve({ bytes, encoding: res.headers['content-encoding'] }));
+    }).on('error', reject);
+  });
+}
+
 function check(ok, what) {
   if (!ok) throw new Error(what);
   console.log('ok: ' + what);
@@ -161,12 +192,40 @@ async function main() {
     page.on('console', (m) => {
       if (m.type() === 'error' || m.type() === 'warn') console.log('page: ' + m.text());
     });
+    const encodings = {};
+    page.on('response', (r) => { encodings[path.basename(new URL(r.url()).pathname)] = r.headers()['content-encoding']; });
+    await page.evaluateOnNewDocument(recordFrames);
     const game = new Game(page);
     const loadStart = Date.now();
     await page.goto(url);
     await page.waitForFunction(() => typeof Module !== 'undefined' && Module.calledRun, { timeout: 60000 });
     await game.settled('GameStart');
     console.log(`boot: ${((Date.now() - loadStart) / 1000).toFixed(1)} s to the start screen`);
+    const boot = await frameGaps(page);
+    console.log(`boot: the game's first frame ${(boot[0] || 0).toFixed(1)} ms (its start), then the longest ` +
+      `${longest(boot.slice(1))} ms of ${boot.length - 1} until the start screen`);
+
+    // What the files took on the wire, against their size.
+    const entries = await page.evaluate(() => performance.getEntriesByType('navigation')
+      .concat(performance.getEntriesByType('resource'))
+      .map((e) => ({ name: e.name, transfer: e.transferSize, size: e.decodedBodySize })));
+    let transferred = 0, size = 0;
+    for (const file of ['index.html', 'index.js', 'index.wasm', 'index.data']) {
+      const e = entries.find((x) => path.basename(new URL(x.name).pathname || '/') === file ||
+        (file === 'index.html' && new URL(x.name).pathname === '/'));
+      if (!e) throw new Error(`the page never loaded ${file}`);
+      transferred += e.transfer;
+      size += e.size;
+      console.log(`download: ${file.padEnd(10)} ${(e.transfer / 1024).toFixed(0).padStart(6)} KB on the wire` +
+        ` for ${(e.size / 1024).toFixed(0).padStart(6)} KB`);
+    }
+    console.log(`download: all       ${(transferred / 1024).toFixed(0).padStart(6)} KB on the wire for ` +
+      `${(size / 1024).toFixed(0).padStart(6)} KB`);
+    check(['index.js', 'index.wasm', 'index.data'].every((f) => encodings[f] === 'gzip'),
+      'the program, its loader and its package come gzip-compressed');
+    const plain = await plainBytes(url + 'index.wasm');
+    check(plain.encoding === undefined && plain.bytes === fs.statSync(path.join(pageFolder, 'index.wasm')).size,
+      'a client that asks for no compression gets the program as it is');
     let s = await game.state();
     check(s.gold === 100 && JSON.stringify(s.open) === '["GameSceneHorse"]', 'a first run: 100 coins, level 1 open');
 
@@ -185,9 +244,12 @@ async function main() {
     await game.clickTap('GameSceneHorse');
     await game.settled('GameReady');
     check(await clicks() === 1, 'a mouse click on the level card is one press');
+    await page.evaluate(() => window.wugoFrames.reset());
     await game.touchTap('start');
     await game.until('level 1 with its bar', (st) => st.scene === 'GameSceneHorse' && st.stack.includes('GameState') &&
       st.curtain === 'idle', 30);
+    const level = await frameGaps(page);
+    console.log(`level: the longest frame ${longest(level)} ms of ${level.length} from the intro's start button to level 1`);
     await sleep(500);
     await page.screenshot({ path: path.join(outFolder, 'web_level1.png') });
 
@@ -214,6 +276,25 @@ async function main() {
     await page.setViewport(upright);
     await page.waitForFunction(() => Module.canvas.width === 720 && Module.canvas.height === 1280, { timeout: 5000 });
     await sleep(300);
+
+    // The walkthrough button opens level 1's page in a new tab, pictures and all.
+    const tabOpened = new Promise((resolve) => browser.once('targetcreated', resolve));
+    await game.touchTap('strategy');
+    const target = await Promise.race([tabOpened, sleep(10000).then(() => null)]);
+    check(target !== null, 'the walkthrough button opens a new tab');
+    const tab = await target.page();
+    await tab.waitForFunction(() => document.readyState === 'complete' &&
+      [...document.images].every((i) => i.complete), { timeout: 15000 });
+    const walkthrough = await tab.evaluate(() => ({
+      title: document.title, pictures: [...document.images].map((i) => i.naturalWidth) }));
+    check(tab.url() === url + 'raiders/1.html' && walkthrough.title.includes('第1关'),
+      `the tab shows level 1's walkthrough page (${tab.url()}: ${walkthrough.title})`);
+    check(walkthrough.pictures.length > 0 && walkthrough.pictures.every((w) => w > 0),
+      `the page's ${walkthrough.pictures.length} pictures are there`);
+    await tab.close();
+    await page.bringToFront();
+    s = await game.state();
+    check(s.scene === 'GameSceneHorse' && !s.gameState, 'the level goes on after the walkthrough');
 
     // The ice cream out of the hero's hand, turned over into a horn, onto the horse's head.
     await game.touchDrag('icecream', { dx: 20, dy: -15, steps: 4 });

@@ -19,8 +19,9 @@ target_link_options(wugo PRIVATE
   --shell-file ${web_dir}/shell.html
   --pre-js ${web_dir}/storage.js
   "SHELL:--preload-file ${WUGO_NATIVE_BUILD}/assets@/assets"
-  # The walkthrough pages open through a host, which a browser does not have.
-  "SHELL:--exclude-file ${WUGO_NATIVE_BUILD}/assets/raiders"
+  # The walkthrough pages open in a tab of their own, from the copy beside the page: the game
+  # keeps only the pages, to know which exist, not their pictures.
+  "SHELL:--exclude-file ${WUGO_NATIVE_BUILD}/assets/raiders/*.png"
   -lidbfs.js
   -sALLOW_MEMORY_GROWTH=1
   -sINITIAL_MEMORY=134217728
@@ -31,8 +32,10 @@ target_link_options(wugo PRIVATE
   -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${web_dir}/library-funcs.json
   -sEXPORTED_FUNCTIONS=_main,_wugo_query
   -sEXPORTED_RUNTIME_METHODS=ccall)
-# A package the native build made again is packed again.
+# A package the native build made again is packed again (and its walkthrough pages copied again).
 file(GLOB_RECURSE package_files CONFIGURE_DEPENDS ${WUGO_NATIVE_BUILD}/assets/*)
-list(FILTER package_files EXCLUDE REGEX "/assets/raiders/")
+add_custom_command(TARGET wugo POST_BUILD
+  COMMAND ${CMAKE_COMMAND} -E rm -rf ${page_dir}/raiders
+  COMMAND ${CMAKE_COMMAND} -E copy_directory ${WUGO_NATIVE_BUILD}/assets/raiders ${page_dir}/raiders)
 set_property(TARGET wugo APPEND PROPERTY LINK_DEPENDS
   ${web_dir}/shell.html ${web_dir}/storage.js ${web_dir}/library-funcs.json ${package_files})
