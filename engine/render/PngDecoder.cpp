@@ -3,7 +3,9 @@
 #include <SDL.h>
 #include <png.h>
 #include <algorithm>
+#include <cerrno>
 #include <csetjmp>
+#include <cstring>
 #include <utility>
 
 namespace engine {
@@ -50,7 +52,7 @@ void PngDecoder::fail(std::string why) {
 bool PngDecoder::start() {
     _file = std::fopen(_path.c_str(), "rb");
     if (!_file) {
-        fail("cannot open " + _path);
+        fail(std::strerror(errno));
         return false;
     }
     unsigned char signature[8];

@@ -291,6 +291,7 @@ async function main() {
       `the tab shows level 1's walkthrough page (${tab.url()}: ${walkthrough.title})`);
     check(walkthrough.pictures.length > 0 && walkthrough.pictures.every((w) => w > 0),
       `the page's ${walkthrough.pictures.length} pictures are there`);
+    await tab.screenshot({ path: path.join(outFolder, 'web_walkthrough1.png') });
     await tab.close();
     await page.bringToFront();
     s = await game.state();
