@@ -1,9 +1,9 @@
 # Fills a seed folder per fuzz target with real inputs: the package's symbol data, atlas
-# descriptions and sounds, and the save file of a short headless game.
+# descriptions, sounds and icons, and the save file of a short headless game.
 # Usage: cmake -DPACKAGE=<package> -DGAME=<wugo> -DOUT=<folder> -P FuzzSeeds.cmake
 cmake_minimum_required(VERSION 3.20)
 file(REMOVE_RECURSE ${OUT})
-file(MAKE_DIRECTORY ${OUT}/symbol_data ${OUT}/atlas ${OUT}/sound ${OUT}/store)
+file(MAKE_DIRECTORY ${OUT}/symbol_data ${OUT}/atlas ${OUT}/sound ${OUT}/store ${OUT}/picture)
 
 file(GLOB libraries RELATIVE ${PACKAGE} ${PACKAGE}/*/*.bytes)
 foreach(file ${libraries})
@@ -11,6 +11,9 @@ foreach(file ${libraries})
   file(COPY ${PACKAGE}/${file} DESTINATION ${OUT}/symbol_data)
   file(COPY ${PACKAGE}/${library}/${library}.xml DESTINATION ${OUT}/atlas)
 endforeach()
+# The level icons are small pictures: quick seeds.
+file(GLOB pictures ${PACKAGE}/icon/*.png)
+file(COPY ${pictures} DESTINATION ${OUT}/picture)
 # The interface sounds are short: quick seeds.
 file(GLOB sounds ${PACKAGE}/UISound/*.ogg ${PACKAGE}/UISound/*.wav)
 file(COPY ${sounds} DESTINATION ${OUT}/sound)
