@@ -1,6 +1,7 @@
 #include "engine/app/Application.h"
 
 #include "engine/audio/AudioSystem.h"
+#include "engine/core/Allocator.h"
 #include "engine/core/EngineLog.h"
 #include "engine/display/MovieClip.h"
 #include "engine/display/TextField.h"
@@ -35,6 +36,8 @@ Application* Application::current() { return gCurrent; }
 
 Application::Application(const AppOptions& options) : _options(options) {
     if (gCurrent) throw std::runtime_error("only one Application can run at a time");
+    // Before the renderer starts its threads.
+    setUpAllocator();
     if (_options.headless) {
         createHeadless();
     } else {

@@ -3,6 +3,7 @@
 #include "engine/assets/FileBytes.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/audio/Sound.h"
+#include "engine/core/Allocator.h"
 #include "engine/core/EngineLog.h"
 #include "engine/render/ImagePrefetch.h"
 
@@ -286,6 +287,8 @@ bool AssetStore::step(bool wait) {
     if (load.current >= n) {
         Progress progress = std::move(load.progress);
         _loads.pop_back();
+        // The load's file bytes, parsed documents and decoded pictures are gone by now.
+        returnFreedMemory();
         if (progress) progress(1.0);
         dispatchEventWith(EventType::Complete);
         return false;
@@ -423,6 +426,8 @@ void AssetStore::removeLibrary(const std::string& name) {
     _libraries.erase(it);
     lib->release();
     lib->setStore(nullptr);
+    // Its symbol data was many small blocks.
+    returnFreedMemory();
 }
 
 namespace {

@@ -1,5 +1,7 @@
 #include "engine/core/LoadWorker.h"
 
+#include "engine/core/Allocator.h"
+
 #include <SDL.h>
 #include <algorithm>
 #include <chrono>
@@ -7,7 +9,10 @@
 namespace engine {
 
 LoadWorker::LoadWorker(int threads)
-    : _threaded(threads > 0 && threadsAvailable()), _threadCount(_threaded ? threads : 0) {}
+    : _threaded(threads > 0 && threadsAvailable()), _threadCount(_threaded ? threads : 0) {
+    // Before its threads make heaps of their own.
+    if (_threaded) setUpAllocator();
+}
 
 LoadWorker::~LoadWorker() {
     {

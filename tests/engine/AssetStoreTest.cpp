@@ -11,6 +11,7 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -425,6 +426,38 @@ TEST_F(Package, RemovingALibraryReleasesItsTextures) {
     EXPECT_TRUE(page.expired());
     EXPECT_TRUE(weakLib.expired());
     EXPECT_EQ(store->libraries().size(), 1u);
+}
+
+// The kernel's count of this process's resident memory, in MB.
+double residentMb() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmRSS:", 0) == 0) return std::stod(line.substr(6)) / 1024;
+    }
+    return 0;
+}
+
+TEST_F(Package, TheEndOfALoadGivesTheHeapsFreePagesBackToTheSystem) {
+#if defined(__SANITIZE_ADDRESS__) || !defined(__GLIBC__)
+    GTEST_SKIP() << "only the C library's heap is asked to give memory back";
+#else
+    // What a load leaves behind: a great many small blocks freed in the middle of the heap,
+    // whose pages the heap would otherwise keep (a block still in use above them keeps the
+    // heap from shrinking at its top).
+    std::vector<std::unique_ptr<char[]>> blocks(48 * 1024);
+    for (auto& block : blocks) {
+        block.reset(new char[1000]);
+        std::memset(block.get(), 1, 1000);
+    }
+    std::unique_ptr<char[]> above(new char[1000]);
+    blocks.clear();
+    const double before = residentMb();
+    store->enqueue({"data/table.xml"});
+    load();
+    EXPECT_TRUE(store->xml("table"));
+    EXPECT_LT(residentMb(), before - 24) << "from " << before << " MB";
+#endif
 }
 
 TEST_F(Package, LoadingALibraryAgainReplacesItInPlace) {
