@@ -418,6 +418,13 @@ SymbolLibraryPtr AssetStore::library(const std::string& name) const {
     return nullptr;
 }
 
+void AssetStore::releaseUnusedPictures() {
+    std::size_t released = 0;
+    for (const auto& lib : _libraries)
+        released += lib->releaseUnusedBigImages();
+    if (released) returnFreedMemory();
+}
+
 void AssetStore::removeLibrary(const std::string& name) {
     auto it = std::find_if(_libraries.begin(), _libraries.end(),
                            [&](const SymbolLibraryPtr& l) { return l->name() == name; });

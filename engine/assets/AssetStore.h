@@ -92,6 +92,9 @@ public:
     const std::vector<SymbolLibraryPtr>& libraries() const { return _libraries; }
     // Releases the library's textures and symbol data and forgets it.
     void removeLibrary(const std::string& name);
+    // The big images of every library that nothing shows any more leave memory (see
+    // SymbolLibrary::releaseUnusedBigImages); for a screen change, once the old screens are gone.
+    void releaseUnusedPictures();
 
     std::shared_ptr<pugi::xml_document> xml(const std::string& name) const;
     std::shared_ptr<const nlohmann::json> json(const std::string& name) const;

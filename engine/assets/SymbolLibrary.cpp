@@ -327,6 +327,14 @@ DisplayObjectPtr SymbolLibrary::createChild(const ChildRecord& record) {
     return child;
 }
 
+std::size_t SymbolLibrary::releaseUnusedBigImages() {
+    // Objects may hold a region of the picture rather than the picture: its page tells.
+    return std::erase_if(_bigImages, [](const auto& entry) {
+        const TexturePtr& t = entry.second;
+        return t && t.use_count() == 1 && t->page().use_count() == 1;
+    });
+}
+
 void SymbolLibrary::release() {
     _atlas.reset();
     _bigImages.clear();

@@ -96,6 +96,10 @@ public:
 
     // Drops the textures and the symbol data; objects made before keep what they hold.
     void release();
+    // Forgets the big images that no object holds any more, so that their pictures leave memory
+    // and graphics memory; the next use decodes them again, as the first did. Failures are kept
+    // (logged once). The number forgotten.
+    std::size_t releaseUnusedBigImages();
 
     // The store whose other libraries complete this one; set by the store.
     AssetStore* store() const { return _store; }

@@ -136,6 +136,8 @@ void Game::removeAll() {
         // The toast is kept for later messages.
         _root->removeChild(child, child != _tips);
     }
+    // What the removed screens alone showed need not stay in memory.
+    if (_assets) _assets->releaseUnusedPictures();
 }
 
 void Game::leaveBrokenLevel(const std::string& className) {

@@ -428,6 +428,36 @@ TEST_F(Package, RemovingALibraryReleasesItsTextures) {
     EXPECT_EQ(store->libraries().size(), 1u);
 }
 
+TEST_F(Package, BigImagesNothingShowsLeaveMemoryAndComeBackWhenUsedAgain) {
+    writeFile(root / "Level" / "big_images" / "img_torn.png", "not a picture");
+    loadLibraries();
+    auto lib = store->library("Level");
+    std::weak_ptr<TexturePage> first;
+    {
+        auto sky = lib->createImage("img_sky");
+        ASSERT_TRUE(sky && sky->texture());
+        first = sky->texture()->page();
+        // A region of it on screen holds the picture as well as the picture itself.
+        auto part = Texture::region(sky->texture(), {0, 0, 2, 2});
+        sky.reset();
+        store->releaseUnusedPictures();
+        EXPECT_FALSE(first.expired()) << "a region of it is still shown";
+        EXPECT_EQ(lib->createImage("img_sky")->texture()->page(), first.lock()) << "not made twice";
+    }
+    store->releaseUnusedPictures();
+    EXPECT_TRUE(first.expired());
+    auto again = lib->createImage("img_sky");
+    ASSERT_TRUE(again && again->texture());
+    EXPECT_EQ(again->texture()->page()->width(), 20);
+    EXPECT_EQ(again->texture()->page()->alphaAt(3, 3), 255);
+    // A picture that cannot be read is logged once, however often it is asked for.
+    LogCapture log;
+    EXPECT_FALSE(lib->textureFor("img_torn"));
+    store->releaseUnusedPictures();
+    EXPECT_FALSE(lib->textureFor("img_torn"));
+    EXPECT_EQ(log.count("img_torn"), 1);
+}
+
 // The kernel's count of this process's resident memory, in MB.
 double residentMb() {
     std::ifstream status("/proc/self/status");
