@@ -26,19 +26,6 @@ std::vector<std::weak_ptr<TexturePage>>& pages() {
     return p;
 }
 
-// The alpha of ARGB8888 pixels, row after row.
-std::vector<std::uint8_t> alphaOf(const SDL_Surface* pixels) {
-    std::vector<std::uint8_t> alpha(static_cast<std::size_t>(pixels->w) * static_cast<std::size_t>(pixels->h));
-    for (int y = 0; y < pixels->h; ++y) {
-        const auto* row = reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(pixels->pixels) +
-                                                                 static_cast<std::ptrdiff_t>(y) * pixels->pitch);
-        std::uint8_t* out = alpha.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(pixels->w);
-        for (int x = 0; x < pixels->w; ++x)
-            out[x] = static_cast<std::uint8_t>(row[x] >> 24);
-    }
-    return alpha;
-}
-
 // Headless runs decode a picture only where a touch needs its alpha (or a screenshot its
 // pixels), and a level started again makes new pages of the same files: the alpha of the files
 // decoded last is kept, so that a new page of an unchanged file answers hit tests without
@@ -46,7 +33,7 @@ std::vector<std::uint8_t> alphaOf(const SDL_Surface* pixels) {
 class RecentAlpha {
 public:
     // The alpha of the file as it was when kept; null when it is not kept or changed since.
-    const std::vector<std::uint8_t>* find(const std::string& path, int width, int height) {
+    const AlphaRuns* find(const std::string& path, int width, int height) {
         const Stamp now = stamp(path);
         for (auto it = _entries.begin(); it != _entries.end(); ++it) {
             if (it->path != path) continue;
@@ -66,8 +53,8 @@ public:
                 break;
             }
         }
-        _entries.push_front({path, stamp(path), pixels->w, pixels->h, alphaOf(pixels)});
-        _bytes += _entries.front().alpha.size();
+        _entries.push_front({path, stamp(path), pixels->w, pixels->h, AlphaRuns::of(pixels)});
+        _bytes += _entries.front().alpha.bytes();
         while (_bytes > kMaxBytes && _entries.size() > 1) forget(std::prev(_entries.end()));
     }
 
@@ -83,7 +70,7 @@ private:
         std::string path;
         Stamp stamp;
         int width, height;
-        std::vector<std::uint8_t> alpha;
+        AlphaRuns alpha;
     };
     static Stamp stamp(const std::string& path) {
         std::error_code error;
@@ -93,7 +80,7 @@ private:
         return s;
     }
     void forget(std::list<Entry>::iterator it) {
-        _bytes -= it->alpha.size();
+        _bytes -= it->alpha.bytes();
         _entries.erase(it);
     }
     std::list<Entry> _entries; // the most recently used first
@@ -329,7 +316,7 @@ SDL_Surface* TexturePage::pixels() {
 void TexturePage::dropFilePixels() {
     if (!_pixels || _file.empty()) return;
     // Pages keep their pixels as ARGB8888.
-    _alpha = alphaOf(_pixels);
+    _alpha = AlphaRuns::of(_pixels);
     SDL_FreeSurface(_pixels);
     _pixels = nullptr;
 }
@@ -340,8 +327,7 @@ int TexturePage::alphaAt(int x, int y) {
         // A headless page: its pixels wait for a screenshot, if a file's alpha is known.
         if (const auto* known = recentAlpha().find(_file, _width, _height)) _alpha = *known;
     }
-    if (!_pixels && !_alpha.empty())
-        return _alpha[static_cast<std::size_t>(y) * static_cast<std::size_t>(_width) + static_cast<std::size_t>(x)];
+    if (!_pixels && !_alpha.empty()) return _alpha.at(x, y);
     SDL_Surface* s = pixels();
     if (!s || x >= s->w || y >= s->h) return 255;
     const auto* row = static_cast<const std::uint8_t*>(s->pixels) + static_cast<std::ptrdiff_t>(y) * s->pitch;
@@ -414,10 +400,18 @@ SDL_Texture* TexturePage::silhouette() {
     SDL_Surface* white = SDL_CreateRGBSurfaceWithFormat(0, _width, _height, 32, SDL_PIXELFORMAT_ARGB8888);
     if (!white) return nullptr;
     SDL_LockSurface(white);
+    std::vector<std::uint8_t> alpha(static_cast<std::size_t>(_width), 255);
     for (int y = 0; y < white->h; ++y) {
         auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(white->pixels) + y * white->pitch);
+        if (_pixels) {
+            const auto* from = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(_pixels->pixels) + y * _pixels->pitch);
+            for (int x = 0; x < _pixels->w && x < _width; ++x)
+                alpha[static_cast<std::size_t>(x)] = static_cast<std::uint8_t>(from[x] >> 24);
+        } else if (_alpha.width() == _width && y < _alpha.height()) {
+            _alpha.row(y, alpha.data());
+        }
         for (int x = 0; x < white->w; ++x)
-            row[x] = (static_cast<Uint32>(alphaAt(x, y)) << 24) | 0x00FFFFFFu;
+            row[x] = (static_cast<Uint32>(alpha[static_cast<std::size_t>(x)]) << 24) | 0x00FFFFFFu;
     }
     SDL_UnlockSurface(white);
     _silhouette = SDL_CreateTextureFromSurface(gRenderer, white);
@@ -440,7 +434,7 @@ void TexturePage::replacePixels(SDL_Surface* surface) {
     _pixels = copy;
     // Drawn pixels are the page now, not the file's.
     _file.clear();
-    _alpha.clear();
+    _alpha = {};
     _decoded = true;
     if (_silhouette) SDL_DestroyTexture(_silhouette);
     _silhouette = nullptr;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/display/Geometry.h"
+#include "engine/render/AlphaRuns.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -92,7 +93,7 @@ private:
     PictureOnLoader _arrival; // the loader's job while it decodes the file
     bool _decoded = true;
     SDL_Surface* _pixels = nullptr;
-    std::vector<std::uint8_t> _alpha; // a file's alpha once its pixels are dropped
+    AlphaRuns _alpha; // a file's alpha once its pixels are dropped
     SDL_Texture* _texture = nullptr;
     SDL_Texture* _silhouette = nullptr;
     int _width = 0, _height = 0;

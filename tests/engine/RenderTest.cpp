@@ -898,3 +898,41 @@ TEST_F(RenderTextureTest, LostContentIsRestoredOrCleared) {
 }
 
 } // namespace
+
+TEST(AlphaRuns, KeepsEveryPixelsAlphaExactlyInLittleRoomForFlatArt) {
+    // Rows as alpha values left to right, made by a rule per x.
+    struct Case {
+        const char* what;
+        int width;
+        int (*alpha)(int x);
+        std::size_t mostBytesPerRow; // with its place in the rows; 0: stored plain
+    };
+    const Case cases[] = {
+        {"clear", 600, [](int) { return 0; }, 12},
+        {"solid, in runs longer than one count holds", 600, [](int) { return 255; }, 12},
+        {"a shape with soft edges", 600, [](int x) { return x < 200 ? 0 : x < 204 ? 60 * (x - 199) : x < 400 ? 255 : 0; }, 20},
+        {"every pixel different", 256, [](int x) { return x; }, 0},
+        {"one pixel wide", 1, [](int) { return 77; }, 0},
+    };
+    for (const auto& c : cases) {
+        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, c.width, 3, 32, SDL_PIXELFORMAT_ARGB8888);
+        for (int y = 0; y < 3; ++y) {
+            auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch);
+            for (int x = 0; x < c.width; ++x)
+                row[x] = (static_cast<Uint32>(c.alpha(x)) << 24) | 0x123456u;
+        }
+        const AlphaRuns runs = AlphaRuns::of(s);
+        SDL_FreeSurface(s);
+        ASSERT_EQ(runs.width(), c.width) << c.what;
+        std::vector<std::uint8_t> row(static_cast<std::size_t>(c.width));
+        for (int y = 0; y < 3; ++y) {
+            runs.row(y, row.data());
+            for (int x = 0; x < c.width; ++x) {
+                ASSERT_EQ(runs.at(x, y), c.alpha(x)) << c.what << " at " << x;
+                ASSERT_EQ(row[static_cast<std::size_t>(x)], c.alpha(x)) << c.what << " row at " << x;
+            }
+        }
+        if (c.mostBytesPerRow) EXPECT_LE(runs.bytes(), 3 * c.mostBytesPerRow) << c.what;
+        else EXPECT_LE(runs.bytes(), 3 * (static_cast<std::size_t>(c.width) + 4)) << c.what << ": never more than plain";
+    }
+}
