@@ -13,6 +13,10 @@
 #include <filesystem>
 #include <list>
 #include <utility>
+#if defined(__linux__)
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
 
 namespace engine {
 
@@ -315,10 +319,24 @@ SDL_Surface* TexturePage::pixels() {
 
 void TexturePage::dropFilePixels() {
     if (!_pixels || _file.empty()) return;
-    // Pages keep their pixels as ARGB8888.
-    _alpha = AlphaRuns::of(_pixels);
+    // Pages keep their pixels as ARGB8888; the rows sent so far gave their alpha already.
+    _alpha.addRows(_pixels, _height);
     SDL_FreeSurface(_pixels);
     _pixels = nullptr;
+}
+
+void TexturePage::releaseSentRows() {
+    if (!_pixels || _file.empty() || _uploadedRows <= 0) return;
+    // Their alpha first: the memory reads as zeros once given back.
+    _alpha.addRows(_pixels, _uploadedRows - _alpha.height());
+#if defined(__linux__)
+    const auto pageSize = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+    const auto start = reinterpret_cast<std::uintptr_t>(_pixels->pixels);
+    const std::uintptr_t end = start + static_cast<std::uintptr_t>(_uploadedRows) * static_cast<std::uintptr_t>(_pixels->pitch);
+    // Whole memory pages inside the pixels only.
+    const std::uintptr_t from = (start + pageSize - 1) / pageSize * pageSize, to = end / pageSize * pageSize;
+    if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
+#endif
 }
 
 int TexturePage::alphaAt(int x, int y) {
@@ -327,7 +345,7 @@ int TexturePage::alphaAt(int x, int y) {
         // A headless page: its pixels wait for a screenshot, if a file's alpha is known.
         if (const auto* known = recentAlpha().find(_file, _width, _height)) _alpha = *known;
     }
-    if (!_pixels && !_alpha.empty()) return _alpha.at(x, y);
+    if (y < _alpha.height()) return _alpha.at(x, y);
     SDL_Surface* s = pixels();
     if (!s || x >= s->w || y >= s->h) return 255;
     const auto* row = static_cast<const std::uint8_t*>(s->pixels) + static_cast<std::ptrdiff_t>(y) * s->pitch;
@@ -391,24 +409,25 @@ std::size_t TexturePage::uploadSome(std::size_t bytes) {
     _uploadedRows += rows;
     // The file can give them again; the renderer has its own copy meanwhile.
     if (_uploadedRows >= _height) dropFilePixels();
+    else releaseSentRows();
     return static_cast<std::size_t>(rows) * rowBytes;
 }
 
 SDL_Texture* TexturePage::silhouette() {
     if (_silhouette || !gRenderer || _target) return _silhouette;
-    if (_alpha.empty() && !pixels()) return nullptr;
+    if (_alpha.height() < _height && !pixels()) return nullptr;
     SDL_Surface* white = SDL_CreateRGBSurfaceWithFormat(0, _width, _height, 32, SDL_PIXELFORMAT_ARGB8888);
     if (!white) return nullptr;
     SDL_LockSurface(white);
     std::vector<std::uint8_t> alpha(static_cast<std::size_t>(_width), 255);
     for (int y = 0; y < white->h; ++y) {
         auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(white->pixels) + y * white->pitch);
-        if (_pixels) {
+        if (y < _alpha.height() && _alpha.width() == _width) {
+            _alpha.row(y, alpha.data());
+        } else if (_pixels) {
             const auto* from = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(_pixels->pixels) + y * _pixels->pitch);
             for (int x = 0; x < _pixels->w && x < _width; ++x)
                 alpha[static_cast<std::size_t>(x)] = static_cast<std::uint8_t>(from[x] >> 24);
-        } else if (_alpha.width() == _width && y < _alpha.height()) {
-            _alpha.row(y, alpha.data());
         }
         for (int x = 0; x < white->w; ++x)
             row[x] = (static_cast<Uint32>(alpha[static_cast<std::size_t>(x)]) << 24) | 0x00FFFFFFu;
@@ -421,6 +440,11 @@ SDL_Texture* TexturePage::silhouette() {
 }
 
 void TexturePage::dropDeviceTextures() {
+    // Rows sent before are gone from the pixels: the file gives them again.
+    if (_pixels && !_file.empty() && _uploadedRows > 0) {
+        SDL_FreeSurface(_pixels);
+        _pixels = nullptr;
+    }
     if (_texture) SDL_DestroyTexture(_texture);
     if (_silhouette) SDL_DestroyTexture(_silhouette);
     _texture = _silhouette = nullptr;

@@ -89,6 +89,9 @@ private:
     void decode();
     // After an upload: keeps the alpha of a file's pixels and frees them.
     void dropFilePixels();
+    // While a file's page is sent in parts: keeps the alpha of the rows sent and gives their
+    // memory back, so the picture is not held twice until its last part.
+    void releaseSentRows();
     std::string _file; // the PNG file the page is made of, if any
     PictureOnLoader _arrival; // the loader's job while it decodes the file
     bool _decoded = true;

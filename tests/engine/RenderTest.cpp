@@ -18,6 +18,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -368,6 +370,53 @@ TEST_F(RenderTest, FilePagesKeepOnlyTheirAlphaOnceUploadedAndReadTheFileAgainAft
     EXPECT_EQ(log.count("texture: cannot read " + path), 1);
     expectColor(pixel(15, 15), 0, 0, 0, 0, "nothing to draw");
     EXPECT_EQ(image->hitTest({5, 5}), image.get());
+}
+
+TEST_F(RenderTest, AFilePageSentInPartsGivesBackTheRowsSentAndStaysWhole) {
+    // 256 × 256 pixels of 1 KB rows: the top half opaque green, the bottom half green at alpha 100.
+    const std::string path = ::testing::TempDir() + "render_test_in_parts.png";
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 256, 256, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_FillRect(s, nullptr, 0x6400FF00);
+    SDL_Rect top{0, 0, 256, 128};
+    SDL_FillRect(s, &top, 0xFF00FF00);
+    ASSERT_EQ(IMG_SavePNG(s, path.c_str()), 0);
+    SDL_FreeSurface(s);
+    const std::size_t half = 128 * 256 * 4;
+    // Drawn at 2 pixels a point: screen row 10 shows picture row 20, screen row 100 row 200.
+    auto texture = Texture::fromFile(path, 2);
+    ASSERT_TRUE(texture);
+    auto page = texture->page();
+    ASSERT_EQ(page->uploadSome(half), half);
+    ASSERT_TRUE(page->holdsPixels());
+    // The memory of the rows sent is back with the system (whole memory pages of it).
+    const long pageSize = sysconf(_SC_PAGESIZE);
+    const auto start = reinterpret_cast<std::uintptr_t>(page->pixels()->pixels);
+    const std::uintptr_t from = (start + pageSize - 1) / pageSize * pageSize;
+    const std::size_t pages = (start + half - from) / pageSize;
+    std::vector<unsigned char> resident(pages);
+    ASSERT_EQ(mincore(reinterpret_cast<void*>(from), pages * pageSize, resident.data()), 0);
+    EXPECT_EQ(std::count_if(resident.begin(), resident.end(), [](unsigned char r) { return r & 1; }), 0);
+    // Hit tests still read both halves right.
+    EXPECT_EQ(page->alphaAt(10, 20), 255);
+    EXPECT_EQ(page->alphaAt(10, 200), 100);
+    // The rest sent when drawn: the whole picture shows, the pixels go.
+    stage->addChild(imageAt(texture, 0, 0));
+    paint(0x000000);
+    EXPECT_FALSE(page->holdsPixels());
+    expectColor(pixel(10, 10), 0, 255, 0, 0, "a row sent in the first part");
+    expectColor(pixel(10, 100), 0, 100, 0, 2, "a row sent in the last part");
+
+    // A context lost half-way through: the page reads its file again rather than sending the
+    // rows given back.
+    RenderContext::deviceReset();
+    ASSERT_EQ(page->uploadSome(half), half);
+    RenderContext::deviceReset();
+    paint(0x000000);
+    expectColor(pixel(10, 10), 0, 255, 0, 0, "after a loss half-way");
+    expectColor(pixel(10, 100), 0, 100, 0, 2, "after a loss half-way, the last part");
+    EXPECT_EQ(page->alphaAt(10, 20), 255);
+    EXPECT_FALSE(page->holdsPixels());
+    std::remove(path.c_str());
 }
 
 TEST(ImagePrefetch, DecodesAskedForFilesAheadAndHandsEachOutOnce) {
