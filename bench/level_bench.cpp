@@ -7,7 +7,9 @@
 // --window runs the game in a window (on a virtual display of its own when there is no screen)
 // and prints the time from the program's start to the first picture of the start screen, the
 // longest frame until then, the longest frame from an intro card's start to the level's first
-// frame, and the peak resident memory.
+// frame, and the peak resident memory with what it is made of: the textures alive per folder of
+// the package (a software renderer keeps them in the process), the pixels and alpha kept beside
+// them, pictures decoded ahead, decoded sounds and the heap.
 //
 // The game runs headless on the package the build made. "Work" is wall time spent in the
 // program; "logical" time is frames at 60 per second. Per frame the runtime steps and builds its
@@ -27,7 +29,12 @@
 // frame makes.
 #include "support/AllocationCounter.h"
 
+#include "engine/audio/Sound.h"
+#include "engine/render/ImagePrefetch.h"
+#include "engine/render/Texture.h"
+
 #include <SDL.h>
+#include <malloc.h>
 #include <sys/resource.h>
 #include <unistd.h>
 #include <cstdio>
@@ -35,6 +42,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 
 using namespace engine;
@@ -77,6 +85,98 @@ void perFrame(Application& app, const char* what) {
                 what, f.mean, f.median, stats.drawCalls, stats.quads, static_cast<double>(allocations) / 300.0, most);
 }
 
+// Resident memory now and at its peak, in MB, as the kernel counts it.
+struct Resident {
+    double now = 0, peak = 0;
+    double anonymous = 0, files = 0; // of `now`: the heap and stacks; code and data of files
+};
+Resident resident() {
+    Resident r;
+    if (std::FILE* f = std::fopen("/proc/self/status", "r")) {
+        char line[256];
+        while (std::fgets(line, sizeof line, f)) {
+            long kb = 0;
+            if (std::sscanf(line, "VmRSS: %ld", &kb) == 1) r.now = kb / 1024.0;
+            if (std::sscanf(line, "VmHWM: %ld", &kb) == 1) r.peak = kb / 1024.0;
+            if (std::sscanf(line, "RssAnon: %ld", &kb) == 1) r.anonymous = kb / 1024.0;
+            if (std::sscanf(line, "RssFile: %ld", &kb) == 1) r.files = kb / 1024.0;
+        }
+        std::fclose(f);
+    }
+    return r;
+}
+
+// What the memory is made of at one moment: the textures alive (per folder of the package they
+// come from), the pixels and alpha kept beside them, decoded sounds and the allocator.
+struct MemoryPicture {
+    Resident rss;
+    struct Group {
+        std::size_t device = 0, pixels = 0, alpha = 0;
+        int pages = 0;
+    };
+    std::map<std::string, Group> groups;
+    std::size_t sounds = 0, prefetched = 0;
+    std::size_t heapUsed = 0, heapFree = 0, mapped = 0;
+    int arenas = 0;
+
+    static MemoryPicture take(const Resident& rss) {
+        MemoryPicture m;
+        m.rss = rss;
+        for (const auto& page : RenderContext::pageMemory()) {
+            std::string group = page.target ? "render targets" : "pixels made in memory";
+            if (!page.file.empty()) {
+                // The package folder the file lies in: a library, or icons.
+                const auto slash = page.file.rfind('/');
+                const auto big = page.file.find("/big_images/");
+                const auto end = big != std::string::npos ? big : slash;
+                const auto start = page.file.rfind('/', end - 1);
+                group = page.file.substr(start + 1, end - start - 1);
+                if (big != std::string::npos) group += " big images";
+            }
+            Group& g = m.groups[group];
+            g.device += page.deviceBytes;
+            g.pixels += page.pixelBytes;
+            g.alpha += page.alphaBytes;
+            ++g.pages;
+        }
+        m.sounds = Sound::decodedBytes();
+        m.prefetched = ImagePrefetch::decodedBytes();
+        const struct mallinfo2 info = mallinfo2();
+        m.heapUsed = info.uordblks + info.hblkhd;
+        m.heapFree = info.fordblks;
+        m.mapped = info.hblkhd;
+        char* xml = nullptr;
+        std::size_t size = 0;
+        if (std::FILE* f = open_memstream(&xml, &size)) {
+            malloc_info(0, f);
+            std::fclose(f);
+            for (const char* at = xml; (at = std::strstr(at, "<heap nr=")); ++at)
+                ++m.arenas;
+            std::free(xml);
+        }
+        return m;
+    }
+    void print(const char* when) const {
+        auto mb = [](std::size_t b) { return static_cast<double>(b) / (1 << 20); };
+        std::printf("  memory %s: %.1f MB resident (%.1f MB of files mapped: code and libraries; %.1f MB anonymous)\n", when,
+                    rss.now, rss.files, rss.anonymous);
+        std::size_t device = 0, pixels = 0, alpha = 0;
+        for (const auto& [name, g] : groups) {
+            std::printf("    %-34s %3d pages  textures %6.1f MB  pixels %6.1f MB  alpha %5.1f MB\n", name.c_str(), g.pages,
+                        mb(g.device), mb(g.pixels), mb(g.alpha));
+            device += g.device;
+            pixels += g.pixels;
+            alpha += g.alpha;
+        }
+        std::printf("    %-34s            textures %6.1f MB  pixels %6.1f MB  alpha %5.1f MB\n", "all", mb(device),
+                    mb(pixels), mb(alpha));
+        std::printf("    pictures decoded ahead, not taken yet %.1f MB\n", mb(prefetched));
+        std::printf("    decoded sounds %.1f MB; heap in use %.1f MB (%.1f MB of it mapped apart), free in the heap %.1f MB, "
+                    "%d arenas\n",
+                    mb(sounds), mb(heapUsed), mb(mapped), mb(heapFree), arenas);
+    }
+};
+
 // The desktop loop of the runtime, one pass at a time, timing each pass's work (events, steps,
 // drawing and presenting).
 struct WindowLoop {
@@ -91,6 +191,7 @@ struct WindowLoop {
         int stepCount = 0;
     } longest, first;
     int passes = 0;
+    MemoryPicture atPeak;
     bool counted = false; // every pass counts, not the first one apart
     void pass() {
         const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
@@ -114,6 +215,8 @@ struct WindowLoop {
         app.render();
         p.draw = since(draw);
         p.ms = since(start);
+        // What the memory is made of when it is at its most.
+        if (const Resident rss = resident(); rss.now > atPeak.rss.now) atPeak = MemoryPicture::take(rss);
         // The first pass makes the renderer's first picture (its shaders and the boot picture's
         // upload): frames are counted from the first present on.
         if (passes++ == 0 && !counted) first = p;
@@ -136,6 +239,7 @@ struct WindowLoop {
 };
 
 int windowBench(const std::string& level, BenchClock::time_point programStart) {
+    const double atStart = resident().now;
     SDL_Init(SDL_INIT_VIDEO | SDL_INIT_AUDIO);
     const auto data = std::filesystem::temp_directory_path() / "wugo-level-bench-window";
     std::filesystem::remove_all(data);
@@ -145,6 +249,7 @@ int windowBench(const std::string& level, BenchClock::time_point programStart) {
         AppOptions options;
         Application app(options);
         const double windowMs = micros(BenchClock::now() - programStart) / 1000;
+        const double withWindow = resident().now;
         WugoGame::boot(app, {WUGO_DEFAULT_ASSET_DIR, data.string()});
         WindowLoop loop(app);
         const bool loaded = loop.until([] { return WugoGame::instance() && WugoGame::instance()->isReady(); }, 20);
@@ -153,6 +258,7 @@ int windowBench(const std::string& level, BenchClock::time_point programStart) {
         const bool started =
             loaded && loop.until([] { return WugoGame::instance() && !WugoGame::instance()->isOnStage(); }, 20);
         loop.pass(); // the first picture with the start screen
+        const Resident atStartScreen = resident();
         const double toStart = micros(BenchClock::now() - programStart) / 1000;
         if (!started) std::printf("  the start screen did not come within 20 s\n");
         std::printf("%s in a window\n", level.c_str());
@@ -168,11 +274,22 @@ int windowBench(const std::string& level, BenchClock::time_point programStart) {
         loop.longest = {};
         loop.passes = 0;
         loop.counted = true;
+        const Resident atIntro = resident();
+        const MemoryPicture withIntro = MemoryPicture::take(atIntro);
         Game::startGame(GameReady::levelTag);
         loop.until([] { return Game::currentLevel() && Game::currentLevel()->gameTimeMath > 0; }, 20);
         loop.printLongest("longest frame from the intro's start to the level:");
         std::printf("  frames from the intro's start to the level:         %4d\n", loop.passes);
         loop.until([] { return false; }, 1);
+        std::printf("  resident memory at the program's start:            %7.1f MB\n", atStart);
+        std::printf("  resident memory with the window and its renderer:  %7.1f MB\n", withWindow);
+        std::printf("  resident memory at the start screen's first picture: %5.1f MB (peak so far %.1f MB)\n",
+                    atStartScreen.now, atStartScreen.peak);
+        std::printf("  resident memory with the intro card shown:         %7.1f MB (peak so far %.1f MB)\n", atIntro.now,
+                    atIntro.peak);
+        withIntro.print("with the intro card shown");
+        loop.atPeak.print("at its peak");
+        MemoryPicture::take(resident()).print("at the end, the level running");
     }
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);

@@ -5,6 +5,7 @@
 #include "engine/core/EngineLog.h"
 
 #include <SDL_mixer.h>
+#include <atomic>
 
 namespace engine {
 
@@ -19,10 +20,20 @@ std::shared_ptr<Sound> Sound::read(const std::string& path, std::string& why) {
     return AudioSystem::backend().load(path, why);
 }
 
+namespace {
+// Sounds are decoded on the loader's threads too.
+std::atomic<std::size_t> gDecodedBytes{0};
+} // namespace
+
 Sound::Sound(std::string name, std::int64_t frames, Mix_Chunk* chunk)
-    : _name(std::move(name)), _frames(frames < 0 ? 0 : frames), _chunk(chunk) {}
+    : _name(std::move(name)), _frames(frames < 0 ? 0 : frames), _chunk(chunk) {
+    if (_chunk) gDecodedBytes += _chunk->alen;
+}
+
+std::size_t Sound::decodedBytes() { return gDecodedBytes.load(); }
 
 Sound::~Sound() {
+    if (_chunk) gDecodedBytes -= _chunk->alen;
     // Mix_FreeChunk also silences any channel still reading it.
     if (_chunk) Mix_FreeChunk(_chunk);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -33,6 +34,8 @@ public:
     double length() const;
     std::int64_t frames() const { return _frames; }
     Mix_Chunk* chunk() const { return _chunk; }
+    // The decoded samples of every sound alive now, in bytes (for memory figures).
+    static std::size_t decodedBytes();
 
     // Plays the sound `loops` times in a row (0 and 1: once; -1: until stopped). The start
     // offset applies to the first play only; repeats start from the beginning. Null (logged)

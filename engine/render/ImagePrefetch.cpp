@@ -55,4 +55,14 @@ SDL_Surface* ImagePrefetch::take(const std::string& path) {
 
 std::size_t ImagePrefetch::pending() { return requests().size(); }
 
+std::size_t ImagePrefetch::decodedBytes() {
+    std::size_t bytes = 0;
+    for (const auto& [path, request] : requests()) {
+        // A picture the loader is still at is not looked at.
+        if (request.job && request.job->done() && request.picture->pixels)
+            bytes += static_cast<std::size_t>(request.picture->pixels->pitch) * static_cast<std::size_t>(request.picture->pixels->h);
+    }
+    return bytes;
+}
+
 } // namespace engine

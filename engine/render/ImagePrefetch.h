@@ -29,6 +29,8 @@ public:
     static PictureOnLoader claim(const std::string& path);
     // Files asked for and not taken yet (decoded or still waiting).
     static std::size_t pending();
+    // The pixels decoded and not taken yet, in bytes (for memory figures).
+    static std::size_t decodedBytes();
 };
 
 } // namespace engine

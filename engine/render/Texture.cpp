@@ -229,6 +229,29 @@ std::size_t RenderContext::livePages() {
     return static_cast<std::size_t>(std::count_if(p.begin(), p.end(), [](auto& w) { return !w.expired(); }));
 }
 
+std::vector<RenderContext::PageMemory> RenderContext::pageMemory() {
+    std::vector<PageMemory> out;
+    for (auto& w : pages()) {
+        auto p = w.lock();
+        if (!p) continue;
+        const std::size_t bytes = static_cast<std::size_t>(p->width()) * static_cast<std::size_t>(p->height()) * 4;
+        PageMemory m;
+        m.file = p->_file;
+        m.width = p->width();
+        m.height = p->height();
+        m.target = p->isRenderTarget();
+        m.deviceBytes = (p->_texture ? bytes : 0) + (p->_silhouette ? bytes : 0);
+        if (p->_pixels) {
+            // A file's rows sent already were given back.
+            const int held = p->_file.empty() ? p->_pixels->h : p->_pixels->h - p->_uploadedRows;
+            m.pixelBytes = static_cast<std::size_t>(p->_pixels->pitch) * static_cast<std::size_t>(std::max(0, held));
+        }
+        m.alphaBytes = p->_alpha.bytes();
+        out.push_back(std::move(m));
+    }
+    return out;
+}
+
 // ---- TexturePage ----
 
 std::shared_ptr<TexturePage> TexturePage::fromSurface(SDL_Surface* surface) {

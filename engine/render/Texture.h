@@ -85,6 +85,7 @@ public:
 
 private:
     friend class Texture;
+    friend class RenderContext;
     TexturePage() = default;
     void decode();
     // After an upload: keeps the alpha of a file's pixels and frees them.
@@ -226,6 +227,16 @@ public:
     static bool holdBack();
     static void track(const std::shared_ptr<TexturePage>& page);
     static std::size_t livePages();
+    // What one live page holds in memory, for the figures a benchmark prints.
+    struct PageMemory {
+        std::string file; // the PNG it is made of; empty for pixels made in memory and targets
+        int width = 0, height = 0;
+        bool target = false;
+        std::size_t deviceBytes = 0; // its textures in the renderer (silhouette included)
+        std::size_t pixelBytes = 0;  // decoded pixels held here
+        std::size_t alphaBytes = 0;  // the alpha kept for hit tests
+    };
+    static std::vector<PageMemory> pageMemory();
     // When on, PNG files are decoded when first drawn rather than when loaded (headless runs,
     // which draw pixels only for screenshots). Sizes come from the file's header either way.
     static void setDeferredDecoding(bool on);
