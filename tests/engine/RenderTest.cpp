@@ -99,6 +99,16 @@ void expectColor(const Rgba& got, int r, int g, int b, int tolerance, const std:
     EXPECT_NEAR(got.b, b, tolerance) << where;
 }
 
+// A PNG file of `w` × `h` pixels in `background`, with `part` in `colour` (both ARGB).
+bool writePng(const std::string& path, int w, int h, Uint32 background, SDL_Rect part, Uint32 colour) {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_FillRect(s, nullptr, background);
+    SDL_FillRect(s, &part, colour);
+    const bool written = IMG_SavePNG(s, path.c_str()) == 0;
+    SDL_FreeSurface(s);
+    return written;
+}
+
 std::shared_ptr<Image> imageAt(const TexturePtr& texture, double x, double y) {
     auto image = Image::create(texture);
     image->setPosition(x, y);
@@ -291,12 +301,7 @@ TEST_F(RenderTest, DeferredPagesOfAFileDecodedBeforeTakeItsAlphaUnlessTheFileCha
     const std::string path = ::testing::TempDir() + "render_test_recent_alpha.png";
     // Opaque on the left, clear on the right; or, the second time, the other way round.
     auto write = [&](bool opaqueLeft) {
-        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 30, 20, 32, SDL_PIXELFORMAT_ARGB8888);
-        SDL_FillRect(s, nullptr, 0x00000000);
-        SDL_Rect half{opaqueLeft ? 0 : 15, 0, 15, 20};
-        SDL_FillRect(s, &half, 0xFF00FF00);
-        ASSERT_EQ(IMG_SavePNG(s, path.c_str()), 0);
-        SDL_FreeSurface(s);
+        ASSERT_TRUE(writePng(path, 30, 20, 0x00000000, {opaqueLeft ? 0 : 15, 0, 15, 20}, 0xFF00FF00));
     };
     write(true);
     RenderContext::setDeferredDecoding(true);
@@ -328,12 +333,7 @@ TEST_F(RenderTest, DeferredPagesOfAFileDecodedBeforeTakeItsAlphaUnlessTheFileCha
 TEST_F(RenderTest, FilePagesKeepOnlyTheirAlphaOnceUploadedAndReadTheFileAgainAfterAReset) {
     const std::string path = ::testing::TempDir() + "render_test_dropped.png";
     // Left half opaque green, right half clear.
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 30, 20, 32, SDL_PIXELFORMAT_ARGB8888);
-    SDL_FillRect(s, nullptr, 0x00000000);
-    SDL_Rect left{0, 0, 15, 20};
-    SDL_FillRect(s, &left, 0xFF00FF00);
-    ASSERT_EQ(IMG_SavePNG(s, path.c_str()), 0);
-    SDL_FreeSurface(s);
+    ASSERT_TRUE(writePng(path, 30, 20, 0x00000000, {0, 0, 15, 20}, 0xFF00FF00));
     auto texture = Texture::fromFile(path, 1);
     ASSERT_TRUE(texture);
     const auto& page = texture->page();
@@ -375,12 +375,7 @@ TEST_F(RenderTest, FilePagesKeepOnlyTheirAlphaOnceUploadedAndReadTheFileAgainAft
 TEST_F(RenderTest, AFilePageSentInPartsGivesBackTheRowsSentAndStaysWhole) {
     // 256 × 256 pixels of 1 KB rows: the top half opaque green, the bottom half green at alpha 100.
     const std::string path = ::testing::TempDir() + "render_test_in_parts.png";
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 256, 256, 32, SDL_PIXELFORMAT_ARGB8888);
-    SDL_FillRect(s, nullptr, 0x6400FF00);
-    SDL_Rect top{0, 0, 256, 128};
-    SDL_FillRect(s, &top, 0xFF00FF00);
-    ASSERT_EQ(IMG_SavePNG(s, path.c_str()), 0);
-    SDL_FreeSurface(s);
+    ASSERT_TRUE(writePng(path, 256, 256, 0x6400FF00, {0, 0, 256, 128}, 0xFF00FF00));
     const std::size_t half = 128 * 256 * 4;
     // Drawn at 2 pixels a point: screen row 10 shows picture row 20, screen row 100 row 200.
     auto texture = Texture::fromFile(path, 2);
