@@ -12,6 +12,40 @@ AlphaRuns AlphaRuns::of(const SDL_Surface* pixels) {
     return a;
 }
 
+namespace {
+// The end of the run of equal values that starts at x, looking at eight bytes at a time.
+std::size_t runEnd(const std::uint8_t* row, std::size_t x, std::size_t width) {
+    const std::uint8_t value = row[x];
+    const std::uint64_t eight = 0x0101010101010101ull * value;
+    std::size_t end = x + 1;
+    for (std::uint64_t word; end + 8 <= width; end += 8) {
+        std::memcpy(&word, row + end, 8);
+        if (word != eight) break;
+    }
+    while (end < width && row[end] == value)
+        ++end;
+    return end;
+}
+
+// The row as runs of (count 1 to 255, value) into `out`; false, and `out` unfinished, as soon as
+// they take `most` bytes or more.
+bool encodeRuns(const std::uint8_t* row, std::size_t width, std::size_t most, std::vector<std::uint8_t>& out) {
+    out.clear();
+    for (std::size_t x = 0; x < width;) {
+        const std::size_t end = runEnd(row, x, width);
+        for (std::size_t left = end - x; left > 0;) {
+            const std::size_t count = std::min<std::size_t>(left, 255);
+            if (out.size() + 2 >= most) return false;
+            out.push_back(static_cast<std::uint8_t>(count));
+            out.push_back(row[x]);
+            left -= count;
+        }
+        x = end;
+    }
+    return true;
+}
+} // namespace
+
 void AlphaRuns::addRows(const SDL_Surface* pixels, int count) {
     if (!pixels || pixels->w <= 0 || (!_rows.empty() && pixels->w != _width)) return;
     const int first = height();
@@ -21,23 +55,15 @@ void AlphaRuns::addRows(const SDL_Surface* pixels, int count) {
     _rows.reserve(static_cast<std::size_t>(pixels->h));
     const auto width = static_cast<std::size_t>(_width);
     std::vector<std::uint8_t> plain(width), runs;
-    runs.reserve(width * 2);
+    runs.reserve(width + 2);
     for (int y = first; y < end; ++y) {
         const auto* row = reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(pixels->pixels) +
                                                                  static_cast<std::ptrdiff_t>(y) * pixels->pitch);
-        runs.clear();
-        for (std::size_t x = 0; x < width; ++x) {
-            const auto value = static_cast<std::uint8_t>(row[x] >> 24);
-            plain[x] = value;
-            if (!runs.empty() && runs[runs.size() - 1] == value && runs[runs.size() - 2] < 255)
-                ++runs[runs.size() - 2];
-            else {
-                runs.push_back(1);
-                runs.push_back(value);
-            }
-        }
+        for (std::size_t x = 0; x < width; ++x)
+            plain[x] = static_cast<std::uint8_t>(row[x] >> 24);
         const auto start = static_cast<std::uint32_t>(_data.size());
-        if (runs.size() < width) {
+        // Runs where they take less room than the plain bytes.
+        if (encodeRuns(plain.data(), width, width, runs)) {
             _rows.push_back(start);
             _data.insert(_data.end(), runs.begin(), runs.end());
         } else {
