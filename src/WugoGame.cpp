@@ -78,14 +78,16 @@ void WugoGame::start(const Setup& setup) {
 
 void WugoGame::onLoaded() {
     _ready = true;
-    // The loading picture goes once the start screen's pictures have reached the renderer (at
-    // once headless); the boot object keeps handling activation.
-    if (!RenderContext::picturesPending()) {
+    // The loading picture goes once a picture of the start screen lacks none of its pictures (at
+    // once headless); the rest of what boot loaded goes on to the renderer behind it. The boot
+    // object keeps handling activation.
+    _startScreenShown.begin();
+    if (_startScreenShown.ready()) {
         removeFromParent();
         return;
     }
     _waitForPictures = addEventListener(EventType::EnterFrame, [this](Event&) {
-        if (RenderContext::picturesPending()) return;
+        if (!_startScreenShown.ready()) return;
         removeEventListener(_waitForPictures);
         removeFromParent();
     });

@@ -4,6 +4,7 @@
 // loaded, and from then on handles activation, deactivation and the loss of the graphics
 // context.
 #include "engine/display/Sprite.h"
+#include "engine/render/PictureWait.h"
 #include "game/utils/RestoreTextureUtils.h"
 
 #include <functional>
@@ -61,6 +62,7 @@ private:
     static inline std::shared_ptr<WugoGame> _instance;
     bool _ready = false;
     ListenerId _waitForPictures = 0;
+    engine::PictureWait _startScreenShown;
 };
 
 } // namespace wugo

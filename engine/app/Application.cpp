@@ -271,6 +271,7 @@ bool Application::render(bool force) {
         const SDL_Rect canvas = _viewport.outputRect();
         SDL_RenderSetClipRect(_renderer, &canvas);
     }
+    RenderContext::beginPicture();
     _painter->begin(_viewport.projection());
     _painter->resetStats();
     _painter->drawRect({0, 0, _viewport.canvasWidth, _viewport.canvasHeight}, _stage->color());

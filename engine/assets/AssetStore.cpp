@@ -258,13 +258,10 @@ bool AssetStore::step(bool wait) {
             FileJob& j = e.jobs[e.done];
             if (!wait) {
                 // Not read yet: the next frame looks again (without a loader thread, the
-                // frame's picture pump gives the loader its slice).
+                // frame's picture pump gives the loader its slice). A decoded picture is
+                // installed at once and waits for the renderer in its upload queue, where the
+                // pictures a screen draws overtake the ones nobody draws yet.
                 if (j.job && !j.job->done()) return false;
-                // A picture waits while a frame's worth of uploads is still to go.
-                const auto kind = j.prepared->kind;
-                if ((kind == Prepared::Kind::Page || kind == Prepared::Kind::Picture) &&
-                    RenderContext::queuedUploadBytes() >= RenderContext::UploadBytesPerFrame)
-                    return false;
             }
             LoadWorker::shared().finish(j.job);
             auto prepared = std::move(j.prepared);

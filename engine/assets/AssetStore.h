@@ -34,8 +34,8 @@ class Sound;
 // installs them, logs what was wrong and queues pictures for upload. How much a frame takes
 // is the pacing: one file a frame, waiting for its job (OneFilePerFrame: headless runs, whose
 // output must not depend on the loader's speed), or every file that is ready within a slice of
-// the frame, while no more than a frame's upload budget waits to be sent (FrameBudget: a
-// window). A load's progress callback runs after every file of that load with finished/n + (the
+// the frame (FrameBudget: a window; its pictures then wait in the renderer's upload queue,
+// RenderContext). A load's progress callback runs after every file of that load with finished/n + (the
 // running entry's files done / its files)/n for its n entries, and with exactly 1.0 once, after
 // its last file. A missing or unreadable file is logged with its path and counts as done.
 //

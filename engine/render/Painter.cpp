@@ -60,7 +60,11 @@ Uint8 toByte(float v) { return static_cast<Uint8>(std::clamp(v, 0.0f, 1.0f) * 25
     const Texture* texture = image.texture().get();
     TexturePage* page = texture ? texture->page().get() : nullptr;
     // A page already in the batch was not held back when it joined it, this frame.
-    if (!page || (page != _batchKey && page->heldBack())) return;
+    if (!page) return;
+    if (page != _batchKey && page->heldBack()) {
+        RenderContext::leftOut(*page);
+        return;
+    }
     // The image's transform, then the parent's, in double (a deep tree keeps its precision); the
     // corners in float, as the vertices take them.
     const Matrix& l = image.transformationMatrix();
@@ -208,7 +212,11 @@ void Painter::drawTexture(const Texture& t, const Rectangle& src, const Rectangl
 
 void Painter::addTextureQuads(TexturePage* page, const Rectangle& dest, const float uv[4],
                               std::uint32_t rgb) {
-    if (dest.width == 0 || dest.height == 0 || page->heldBack()) return;
+    if (dest.width == 0 || dest.height == 0) return;
+    if (page->heldBack()) {
+        RenderContext::leftOut(*page);
+        return;
+    }
     // One corner and the two edges leaving it: the others follow by adding.
     const Matrix& m = _state.matrix;
     Point c[4];

@@ -2,6 +2,7 @@
 
 #include "engine/core/EngineLog.h"
 #include "engine/core/LoadWorker.h"
+#include "engine/display/DisplayObject.h"
 #include "engine/render/ImagePrefetch.h"
 #include "engine/render/PngDecoder.h"
 
@@ -144,6 +145,11 @@ void RenderContext::uploadAll() {
 
 namespace {
 bool gHoldBack = false;
+// The screen's pictures: how many were begun, whether the last one left a page out, and whether
+// a page left out waits in the upload queue behind others.
+std::uint64_t gPictures = 0;
+bool gPictureLacks = false;
+bool gWantedQueued = false;
 // Milliseconds of a frame the main thread gives the loader's jobs when it has no thread.
 constexpr double kLoaderSliceMs = 6;
 
@@ -162,10 +168,19 @@ void RenderContext::queueUpload(const std::shared_ptr<TexturePage>& page) {
     if (!page || page->isRenderTarget() || !gRenderer) return;
     page->setUploadQueued(true);
     uploads().push_back(page);
+    if (page->wanted()) gWantedQueued = true;
 }
 
 std::size_t RenderContext::uploadQueued(std::size_t bytes) {
     auto& q = uploads();
+    if (gWantedQueued) {
+        // What the covered picture lacks goes first, each group in the order queued.
+        std::stable_partition(q.begin(), q.end(), [](const std::weak_ptr<TexturePage>& w) {
+            auto page = w.lock();
+            return page && page->wanted();
+        });
+        gWantedQueued = false;
+    }
     std::size_t sent = 0;
     while (!q.empty() && sent < bytes) {
         auto page = q.front().lock();
@@ -217,6 +232,21 @@ void RenderContext::pumpPictures() {
 
 void RenderContext::setHoldBack(bool on) { gHoldBack = on; }
 bool RenderContext::holdBack() { return gHoldBack; }
+
+void RenderContext::beginPicture() {
+    ++gPictures;
+    gPictureLacks = false;
+}
+
+void RenderContext::leftOut(TexturePage& page) {
+    gPictureLacks = true;
+    if (page._wanted) return;
+    page._wanted = true;
+    if (page._uploadQueued) gWantedQueued = true;
+}
+
+std::uint64_t RenderContext::picturesDrawn() { return gPictures; }
+bool RenderContext::lastPictureWhole() { return !gPictureLacks; }
 
 void RenderContext::track(const std::shared_ptr<TexturePage>& page) {
     auto& p = pages();
@@ -430,9 +460,17 @@ std::size_t TexturePage::uploadSome(std::size_t bytes) {
     SDL_UpdateTexture(_texture, &part, static_cast<const std::uint8_t*>(px->pixels) + static_cast<std::ptrdiff_t>(_uploadedRows) * px->pitch,
                       px->pitch);
     _uploadedRows += rows;
-    // The file can give them again; the renderer has its own copy meanwhile.
-    if (_uploadedRows >= _height) dropFilePixels();
-    else releaseSentRows();
+    if (_uploadedRows >= _height) {
+        // The file can give them again; the renderer has its own copy meanwhile.
+        dropFilePixels();
+        // A covered picture that left it out is drawn again, now with it.
+        if (_wanted) {
+            _wanted = false;
+            DisplayObject::markChanged();
+        }
+    } else {
+        releaseSentRows();
+    }
     return static_cast<std::size_t>(rows) * rowBytes;
 }
 

@@ -82,6 +82,9 @@ public:
     bool collectArrival();
     // Marked while the page waits in RenderContext's upload queue.
     void setUploadQueued(bool queued) { _uploadQueued = queued; }
+    // Marked when a covered picture left the page out: it goes to the renderer before pages
+    // nobody has drawn yet.
+    bool wanted() const { return _wanted; }
 
 private:
     friend class Texture;
@@ -103,6 +106,7 @@ private:
     int _width = 0, _height = 0;
     int _uploadedRows = 0; // of a file's or pixels' texture, while it is sent in parts
     bool _uploadQueued = false;
+    bool _wanted = false;
     bool _target = false;
     int _generation = 0;
 };
@@ -225,6 +229,14 @@ public:
     // left out of the frame instead of waited for.
     static void setHoldBack(bool on);
     static bool holdBack();
+    // The picture of the screen: the application begins each one, and the painter reports every
+    // page it left out (see holdBack). A page left out is sent before the pages queued ahead of
+    // it, and the picture is drawn again once it is there.
+    static void beginPicture();
+    static void leftOut(TexturePage& page);
+    // Pictures begun so far, and whether the last one left nothing out.
+    static std::uint64_t picturesDrawn();
+    static bool lastPictureWhole();
     static void track(const std::shared_ptr<TexturePage>& page);
     static std::size_t livePages();
     // What one live page holds in memory, for the figures a benchmark prints.

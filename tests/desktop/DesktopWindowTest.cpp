@@ -5,7 +5,9 @@
 #include "Config.h"
 #include "Log.h"
 #include "Program.h"
+#include "WugoGame.h"
 #include "engine/app/Application.h"
+#include "engine/display/Image.h"
 #include "engine/display/Sprite.h"
 #include "engine/render/FontLibrary.h"
 #include "engine/render/Texture.h"
@@ -62,6 +64,19 @@ DisplayObject* findVisible(DisplayObject& o, const std::string& name) {
 }
 
 bool idle() { return !Game::cloud() || Game::cloud()->state() == "idle"; }
+
+// Pictures shown below `o` whose page has not reached the renderer whole.
+int picturesMissing(const DisplayObject& o) {
+    if (!o.visible()) return 0;
+    int missing = 0;
+    if (auto* image = dynamic_cast<const Image*>(&o)) {
+        if (image->texture() && !image->texture()->page()->isUploaded()) ++missing;
+    } else if (auto* s = dynamic_cast<const Sprite*>(&o)) {
+        for (const auto& child : s->children())
+            missing += picturesMissing(*child);
+    }
+    return missing;
+}
 
 // A left click where the player sees the middle of the object, through the window's events.
 void click(Application& app, const DisplayObject& target) {
@@ -137,6 +152,22 @@ TEST_F(Window, TheWalkthroughOpensInTheBrowserAndEscapeEndsTheProgramWithTheSave
     EXPECT_STREQ(SDL_GetWindowTitle(app->window()), "乐乐奇遇记");
     ASSERT_TRUE(std::dynamic_pointer_cast<DesktopHostChannel>(HostChannel::installed()))
         << "a window runs with the desktop host";
+    // The boot picture goes once the start screen under it is whole in the renderer, while
+    // other screens' pages may still be on their way.
+    // Looked at before the frame that takes it away is drawn: what that picture shows must be
+    // there already.
+    bool bootPictureGone = false;
+    for (int i = 0; i < 1200 && !bootPictureGone; ++i) {
+        SDL_Event e;
+        while (SDL_PollEvent(&e))
+            app->handleEvent(e);
+        app->step();
+        bootPictureGone = WugoGame::instance() && !WugoGame::instance()->isOnStage();
+        if (bootPictureGone) EXPECT_EQ(picturesMissing(app->stage()), 0) << "no half-drawn start screen";
+        app->render();
+        SDL_Delay(1);
+    }
+    ASSERT_TRUE(bootPictureGone);
     ASSERT_TRUE(runUntil(*app, [] { return Game::root() && Game::root()->numChildren() > 0 && idle(); }, 1200));
 
     EXPECT_FALSE(RenderContext::picturesPending()) << "the start screen shows with its pictures in the renderer";

@@ -6,6 +6,8 @@
 #include "engine/audio/AudioSystem.h"
 #include "engine/audio/Sound.h"
 #include "engine/core/EngineLog.h"
+#include "engine/core/LoadWorker.h"
+#include "engine/render/Texture.h"
 #include "support/Files.h"
 #include "support/LogCapture.h"
 
@@ -320,6 +322,40 @@ TEST_F(Package, AWindowsPacingInstallsLogsAndReportsExactlyAsOneFileAFrame) {
     EXPECT_EQ(window.ratios, headless.ratios);
     EXPECT_EQ(headless.frames, static_cast<int>(headless.ratios.size())) << "one file a frame";
     EXPECT_GE(headless.lines.size(), 6u);
+}
+
+TEST_F(Package, AWindowsLoadEndsWithoutWaitingForTheRendererToTakeItsPictures) {
+    // More than a frame's upload budget: the load must not hang on the renderer, which takes
+    // the pictures in its own time (the ones a screen draws first).
+    writePng(root / "icon" / "big1.png", 1024, 1100, 0xFFFF0000);
+    writePng(root / "icon" / "big2.png", 1024, 1100, 0xFF00FF00);
+    SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, 16, 16, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(target);
+    ASSERT_TRUE(renderer);
+    RenderContext::setRenderer(renderer);
+    RenderContext::setDeferredDecoding(false);
+    {
+        AssetStore s(root.string());
+        s.setPacing(AssetStore::Pacing::FrameBudget);
+        s.enqueue({"icon/big1.png", "icon/big2.png", "icon/1.png"});
+        bool loaded = false;
+        s.loadQueue([&](double ratio) { loaded = ratio == 1; });
+        for (int frame = 0; frame < 5000 && s.isLoading(); ++frame) {
+            LoadWorker::shared().runFor(50); // a build without a loader thread runs the jobs here
+            s.advance();
+            SDL_Delay(1);
+        }
+        EXPECT_TRUE(loaded);
+        ASSERT_TRUE(s.texture("big2"));
+        EXPECT_GE(RenderContext::queuedUploadBytes(), 2u * 1024 * 1100 * 4) << "both wait for the renderer";
+        EXPECT_TRUE(s.texture("big2")->page()->holdsPixels());
+        while (RenderContext::picturesPending())
+            RenderContext::pumpPictures();
+        EXPECT_TRUE(s.texture("big1")->page()->isUploaded());
+    }
+    RenderContext::setRenderer(nullptr);
+    SDL_DestroyRenderer(renderer);
+    SDL_FreeSurface(target);
 }
 
 TEST_F(Package, AStoreGoneWhileItsFilesAreStillLoadingLeavesNothingRunning) {

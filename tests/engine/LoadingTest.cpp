@@ -5,6 +5,7 @@
 #include "engine/display/Image.h"
 #include "engine/display/Stage.h"
 #include "engine/render/Painter.h"
+#include "engine/render/PictureWait.h"
 #include "engine/render/Texture.h"
 #include "support/Files.h"
 #include "support/LogCapture.h"
@@ -115,6 +116,7 @@ protected:
         fs::remove_all(tempDir());
     }
     void paint() {
+        RenderContext::beginPicture();
         SDL_SetRenderDrawColor(_renderer, 0, 0, 255, 255);
         SDL_RenderClear(_renderer);
         painter->begin(Matrix::identity());
@@ -208,6 +210,85 @@ TEST_F(Pictures, APictureDecodedInTheBackgroundIsLeftOutWhileCoveredAndWaitedFor
     paint();
     EXPECT_EQ(red(10, 10), 255);
     EXPECT_FALSE(again->page()->isArriving());
+}
+
+TEST_F(Pictures, ACoveredScreenWaitsOnlyForThePagesItDrawsAndTheyOvertakeTheRest) {
+    // Boot's queue: pages of other screens first (the shop, an icon), then the page the new
+    // screen draws; one more of its pictures is still decoding.
+    auto shop = decodedPage(writeTempPng("shop.png", 64, 64, 0xFFFF0000)); // 256 bytes a row
+    auto icon = decodedPage(writeTempPng("icon.png", 16, 16, 0xFFFF0000));
+    auto menu = decodedPage(writeTempPng("menu.png", 32, 32, 0xFFFF0000)); // 128 bytes a row
+    RenderContext::queueUpload(shop);
+    RenderContext::queueUpload(icon);
+    RenderContext::queueUpload(menu);
+    auto sky = Texture::fromFileInBackground(writeTempPng("sky.png", 32, 16, 0xFFFF0000), 1);
+    ASSERT_TRUE(sky);
+
+    RenderContext::setHoldBack(true);
+    PictureWait shown;
+    shown.begin();
+    EXPECT_FALSE(shown.ready()) << "no picture of the new screen was drawn yet";
+    stage->addChild(Image::create(Texture::fromPage(menu)));
+    auto skyImage = Image::create(sky);
+    skyImage->setY(40);
+    stage->addChild(skyImage);
+    paint();
+    EXPECT_FALSE(RenderContext::lastPictureWhole());
+    EXPECT_FALSE(shown.ready()) << "the picture left the screen's own pages out";
+    EXPECT_EQ(red(5, 5), 0);
+    EXPECT_TRUE(menu->wanted());
+    EXPECT_TRUE(sky->page()->wanted());
+    EXPECT_FALSE(shop->wanted());
+
+    // A frame's budget goes to what the picture lacks before the pages queued ahead of it.
+    const std::uint64_t revision = DisplayObject::revision();
+    EXPECT_EQ(RenderContext::uploadQueued(32 * 128), 32u * 128);
+    EXPECT_TRUE(menu->isUploaded());
+    EXPECT_FALSE(shop->isUploaded()) << "a page nobody drew waits behind";
+    EXPECT_NE(DisplayObject::revision(), revision) << "the covered picture is drawn again once it is there";
+    paint();
+    EXPECT_FALSE(shown.ready()) << "the picture still lacks the one being decoded";
+    EXPECT_EQ(red(5, 5), 255);
+
+    // Once decoded, that one too overtakes what was queued before it.
+    for (int frame = 0; frame < 2000 && !sky->page()->isUploaded(); ++frame) {
+        RenderContext::pumpPictures();
+        SDL_Delay(1);
+    }
+    ASSERT_TRUE(sky->page()->isUploaded());
+    paint();
+    EXPECT_TRUE(RenderContext::lastPictureWhole());
+    EXPECT_TRUE(shown.ready());
+    EXPECT_EQ(red(5, 45), 255);
+
+    // A wait that began after that picture needs a new one.
+    shown.begin();
+    EXPECT_FALSE(shown.ready());
+    paint();
+    EXPECT_TRUE(shown.ready());
+}
+
+TEST_F(Pictures, AScreenShowsWhileThePagesItDoesNotDrawAreStillQueued) {
+    auto shop = decodedPage(writeTempPng("shop.png", 64, 64, 0xFFFF0000));
+    auto menu = decodedPage(writeTempPng("menu.png", 32, 32, 0xFFFF0000));
+    RenderContext::queueUpload(shop);
+    RenderContext::queueUpload(menu);
+    RenderContext::setHoldBack(true);
+    stage->addChild(Image::create(Texture::fromPage(menu)));
+    PictureWait shown;
+    shown.begin();
+    paint();
+    RenderContext::uploadQueued(32 * 128);
+    paint();
+    EXPECT_TRUE(shown.ready());
+    EXPECT_TRUE(RenderContext::picturesPending()) << "the shop's page goes on behind the screen";
+    EXPECT_FALSE(shop->isUploaded());
+    // Uncovered, it is drawn whole when it is first needed, before its turn.
+    RenderContext::setHoldBack(false);
+    stage->addChild(Image::create(Texture::fromPage(shop)));
+    paint();
+    EXPECT_TRUE(shop->isUploaded());
+    EXPECT_TRUE(RenderContext::lastPictureWhole());
 }
 
 TEST_F(Pictures, ADamagedOrDroppedBackgroundPictureIsLoggedAndLeavesNothingBehind) {

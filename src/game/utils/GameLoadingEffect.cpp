@@ -37,13 +37,11 @@ void GameLoadingEffect::onInit() {
         _blocker->setAlpha(0);
         addChild(_blocker);
         addEventListener(EventType::EnterFrame, [this](Event&) {
-            if (_uncoverWhenReady && !RenderContext::picturesPending()) uncover();
+            if (_uncoverWhenReady && _newScreenShown.ready()) uncover();
         });
     }
     reset();
 }
-
-
 
 void GameLoadingEffect::blockInput(bool block) {
     setTouchable(block);
@@ -73,9 +71,11 @@ void GameLoadingEffect::close(Fn fn) {
     if (fn) _closeCallback = std::move(fn);
     if (!isOpen()) return;
     // The new screen asks before it builds (or while its pictures are still decoding): where
-    // pictures arrive in the background, the curtain looks again each frame until none is left.
+    // pictures arrive in the background, the curtain looks again each frame until the screen's
+    // picture lacks none of them.
     if (RenderContext::picturesArriveInBackground()) {
         _uncoverWhenReady = true;
+        _newScreenShown.begin();
         return;
     }
     uncover();

@@ -5,6 +5,7 @@
 #include "engine/display/MovieClip.h"
 #include "engine/display/Quad.h"
 #include "engine/display/TextField.h"
+#include "engine/render/PictureWait.h"
 #include "game/ToolsRef.h"
 
 namespace wugo {
@@ -47,6 +48,7 @@ private:
     Fn _coverCallback;
     Fn _closeCallback;
     bool _uncoverWhenReady = false;
+    engine::PictureWait _newScreenShown;
 };
 
 } // namespace wugo
