@@ -27,6 +27,8 @@ std::shared_ptr<WugoGame> WugoGame::boot(Application& app, const Setup& setup) {
 }
 
 void WugoGame::prefetchFirstScreen(const std::string& assetFolder) {
+    // The boot picture is the first thing the window shows.
+    prefetchBootPicture();
     std::string root = assetFolder;
     while (root.size() > 1 && root.back() == '/')
         root.pop_back();

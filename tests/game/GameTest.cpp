@@ -4,12 +4,15 @@
 
 #include "Config.h"
 #include "engine/app/Application.h"
+#include "game/utils/LoadingPicture.h"
 #include "support/TempFolder.h"
 
 #include "GameTestSupport.h"
 
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
+#include <SDL.h>
+#include <cstring>
 
 using namespace wugo;
 using engine::StoreValue;
@@ -186,6 +189,28 @@ TEST_F(PlayTime, StartsFromNowWithoutAStartAndStopsForGoodOnceAllIsCleared) {
     Game::save("initTime", Game::now() - Hour);
     Game::accountPlayTime();
     EXPECT_NEAR(Game::readNumber("gameTime"), 2000.0 / 60, 1e-3);
+}
+
+// A window decodes the boot picture on the loader while it opens; the picture it gets is the
+// one decoded on the spot, and a second boot of the run decodes it again.
+TEST(BootPicture, DecodedAheadOnTheLoaderItIsThePictureDecodedAtOnce) {
+    auto atOnce = loadBootPicture();
+    prefetchBootPicture();
+    auto ahead = loadBootPicture();
+    auto again = loadBootPicture();
+    ASSERT_TRUE(atOnce && ahead && again);
+    SDL_Surface* a = atOnce->page()->pixels();
+    SDL_Surface* b = ahead->page()->pixels();
+    ASSERT_TRUE(a && b);
+    ASSERT_EQ(a->w, b->w);
+    ASSERT_EQ(a->h, b->h);
+    EXPECT_DOUBLE_EQ(ahead->scale(), atOnce->scale());
+    for (int y = 0; y < a->h; y += 97)
+        EXPECT_EQ(std::memcmp(static_cast<const char*>(a->pixels) + y * a->pitch,
+                              static_cast<const char*>(b->pixels) + y * b->pitch, static_cast<std::size_t>(a->w) * 4),
+                  0)
+            << "row " << y;
+    EXPECT_EQ(again->page()->width(), a->w);
 }
 
 } // namespace

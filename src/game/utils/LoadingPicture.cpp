@@ -2,26 +2,66 @@
 
 #include "BootPicture.h"
 #include "Log.h"
+#include "engine/core/LoadWorker.h"
 #include "engine/display/Image.h"
 
 #include <SDL_image.h>
+#include <utility>
 
 namespace wugo {
 
 using namespace engine;
 
-TexturePtr loadBootPicture() {
+namespace {
+
+struct Decoded {
+    SDL_Surface* surface = nullptr;
+    std::string error;
+    ~Decoded() {
+        if (surface) SDL_FreeSurface(surface);
+    }
+};
+
+// Touches nothing but its own result, so it may run on the loader.
+void decodeBootPicture(Decoded& out) {
     auto png = bootPicturePng();
     SDL_RWops* rw = SDL_RWFromConstMem(png.data(), static_cast<int>(png.size()));
-    SDL_Surface* surface = rw ? IMG_Load_RW(rw, 1) : nullptr;
-    if (!surface) {
-        log("启动图片无法解码", std::string(IMG_GetError()));
+    out.surface = rw ? IMG_Load_RW(rw, 1) : nullptr;
+    if (!out.surface) out.error = IMG_GetError();
+}
+
+struct Prefetched {
+    LoadJobPtr job;
+    std::shared_ptr<Decoded> decoded;
+};
+
+Prefetched& prefetched() {
+    static Prefetched p;
+    return p;
+}
+
+} // namespace
+
+void prefetchBootPicture() {
+    auto decoded = std::make_shared<Decoded>();
+    prefetched() = {LoadWorker::shared().submit([decoded] { decodeBootPicture(*decoded); }), decoded};
+}
+
+TexturePtr loadBootPicture() {
+    Prefetched taken = std::exchange(prefetched(), {});
+    std::shared_ptr<Decoded> decoded = taken.decoded;
+    if (taken.job) {
+        LoadWorker::shared().finish(taken.job);
+    } else {
+        decoded = std::make_shared<Decoded>();
+        decodeBootPicture(*decoded);
+    }
+    if (!decoded->surface) {
+        log("启动图片无法解码", decoded->error);
         return nullptr;
     }
     // Two pixels a canvas unit, as every loose picture of the game.
-    auto texture = Texture::fromSurface(surface, 2);
-    SDL_FreeSurface(surface);
-    return texture;
+    return Texture::fromSurface(decoded->surface, 2);
 }
 
 std::shared_ptr<Sprite> coverPicture(const TexturePtr& picture, const Stage& stage) {
