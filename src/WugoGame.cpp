@@ -34,7 +34,7 @@ void WugoGame::prefetchFirstScreen(const std::string& assetFolder) {
         root.pop_back();
     // Named as the asset store names them, which is how it finds them decoded.
     std::vector<std::string> pictures;
-    for (const auto& picture : GameMain::firstScreenPictures())
+    for (const auto& picture : GameMain::bootPictures())
         pictures.push_back(root + "/" + picture);
     ImagePrefetch::request(std::move(pictures));
 }
@@ -62,7 +62,11 @@ void WugoGame::start(const Setup& setup) {
     stage.addChild(root);
 
     auto picture = loadBootPicture();
-    if (picture) addChild(coverPicture(picture, stage));
+    if (picture) {
+        addChild(coverPicture(picture, stage));
+        // Nothing moves under the still boot picture: its frames may send more pictures.
+        RenderContext::setUploadBudget(2 * RenderContext::UploadBytesPerFrame);
+    }
     stage.addChild(self());
 
     app.events().addEventListener(EventType::Activate, [](Event&) {
@@ -85,14 +89,19 @@ void WugoGame::onLoaded() {
     // object keeps handling activation.
     _startScreenShown.begin();
     if (_startScreenShown.ready()) {
-        removeFromParent();
+        uncover();
         return;
     }
     _waitForPictures = addEventListener(EventType::EnterFrame, [this](Event&) {
         if (!_startScreenShown.ready()) return;
         removeEventListener(_waitForPictures);
-        removeFromParent();
+        uncover();
     });
+}
+
+void WugoGame::uncover() {
+    removeFromParent();
+    RenderContext::setUploadBudget(RenderContext::UploadBytesPerFrame);
 }
 
 void WugoGame::setActive(bool active) {
@@ -107,6 +116,7 @@ void WugoGame::setActive(bool active) {
 }
 
 void WugoGame::shutdown() {
+    RenderContext::setUploadBudget(RenderContext::UploadBytesPerFrame);
     restoreUtils.reset();
     Game::end();
     WugoSDKConfig::end();

@@ -57,6 +57,8 @@ public:
 private:
     void start(const Setup& setup);
     void onLoaded();
+    // Takes the boot picture away.
+    void uncover();
     void setActive(bool active);
 
     static inline std::shared_ptr<WugoGame> _instance;

@@ -40,8 +40,8 @@ using LoadJobPtr = std::shared_ptr<LoadJob>;
 // takes them in its own fixed order.
 class LoadWorker {
 public:
-    // Threads of the shared worker: a screen's pictures decode two at a time.
-    static constexpr int SharedThreads = 2;
+    // Threads of the shared worker: boot decodes its pictures four at a time while the window opens.
+    static constexpr int SharedThreads = 4;
 
     // `threads` 0: the main thread runs the jobs (runFor), as in a build without threads.
     explicit LoadWorker(int threads);

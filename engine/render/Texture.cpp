@@ -150,6 +150,7 @@ bool gHoldBack = false;
 std::uint64_t gPictures = 0;
 bool gPictureLacks = false;
 bool gWantedQueued = false;
+std::size_t gUploadBudget = RenderContext::UploadBytesPerFrame;
 // Milliseconds of a frame the main thread gives the loader's jobs when it has no thread.
 constexpr double kLoaderSliceMs = 6;
 
@@ -227,8 +228,10 @@ void RenderContext::pumpPictures() {
         if (auto page = w.lock(); page && page->collectArrival()) queueUpload(page);
     }
     arrivingPages();
-    uploadQueued(UploadBytesPerFrame);
+    uploadQueued(gUploadBudget);
 }
+
+void RenderContext::setUploadBudget(std::size_t bytes) { gUploadBudget = bytes; }
 
 void RenderContext::setHoldBack(bool on) { gHoldBack = on; }
 bool RenderContext::holdBack() { return gHoldBack; }

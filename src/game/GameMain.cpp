@@ -12,6 +12,15 @@ namespace wugo {
 
 using namespace engine;
 
+namespace {
+std::vector<std::string> levelIcons() {
+    std::vector<std::string> icons;
+    for (int n = 1; n <= 24; ++n)
+        icons.push_back("icon/" + std::to_string(n) + ".png");
+    return icons;
+}
+} // namespace
+
 void GameMain::queuePreload(AssetStore& assets) {
     std::vector<std::string> menu;
     for (const char* big :
@@ -30,22 +39,26 @@ void GameMain::queuePreload(AssetStore& assets) {
     }
     std::vector<std::string> other = {"level.xml",         "BGSound/Game.mp3", "BGSound/About.mp3",
                                       "UISound/click.mp3", "UISound/win.mp3",  "UISound/over.mp3"};
-    for (int n = 1; n <= 24; ++n)
-        other.push_back("icon/" + std::to_string(n) + ".png");
+    for (auto& icon : levelIcons())
+        other.push_back(std::move(icon));
     assets.enqueue(other);
 }
 
-std::vector<std::string> GameMain::firstScreenPictures() {
-    // mc_home and mc_loading draw these; a name the art no longer has is only a decode wasted.
-    return {"CommonMenu/CommonMenu.png",
-            "CommonMenu/big_images/img_main_home_home_bg.png",
-            "CommonMenu/big_images/img_home_bg_right.png",
-            "CommonMenu/big_images/img_loading_top.png",
-            "CommonMenu/big_images/img_loading_bottom.png",
-            "CommonMenu/big_images/img_main_home_home_man_3.png",
-            "CommonMenu/big_images/img_main_home_home_man_8.png",
-            "CommonShop/CommonShop.png",
-            "LevelCommonMenu/LevelCommonMenu.png"};
+std::vector<std::string> GameMain::bootPictures() {
+    // mc_home and mc_loading draw the first seven; a name the art no longer has is only a
+    // decode wasted. Then the other pages and the icons of the preload.
+    std::vector<std::string> pictures = {"CommonMenu/CommonMenu.png",
+                                         "CommonMenu/big_images/img_main_home_home_bg.png",
+                                         "CommonMenu/big_images/img_home_bg_right.png",
+                                         "CommonMenu/big_images/img_loading_top.png",
+                                         "CommonMenu/big_images/img_loading_bottom.png",
+                                         "CommonMenu/big_images/img_main_home_home_man_3.png",
+                                         "CommonMenu/big_images/img_main_home_home_man_8.png",
+                                         "CommonShop/CommonShop.png",
+                                         "LevelCommonMenu/LevelCommonMenu.png"};
+    for (auto& icon : levelIcons())
+        pictures.push_back(std::move(icon));
+    return pictures;
 }
 
 void GameMain::onInit() {

@@ -14,9 +14,9 @@ public:
 
     // What boot loads before the start screen, in order.
     static void queuePreload(engine::AssetStore& assets);
-    // The pictures the first screen shows (the pages of the preload, the start screen's and the
-    // curtain's big pictures), relative to the package: a window decodes them while it opens.
-    static std::vector<std::string> firstScreenPictures();
+    // The pictures boot loads, relative to the package, those the first screen shows (the
+    // start screen's and the curtain's) first: a window decodes them while it opens.
+    static std::vector<std::string> bootPictures();
 
     void onInit() override;
     // Called when the common assets are loaded (the progress reached 1).

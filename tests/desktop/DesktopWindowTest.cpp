@@ -163,7 +163,9 @@ TEST_F(Window, TheWalkthroughOpensInTheBrowserAndEscapeEndsTheProgramWithTheSave
             app->handleEvent(e);
         app->step();
         bootPictureGone = WugoGame::instance() && !WugoGame::instance()->isOnStage();
-        if (bootPictureGone) EXPECT_EQ(picturesMissing(app->stage()), 0) << "no half-drawn start screen";
+        if (bootPictureGone) {
+            EXPECT_EQ(picturesMissing(app->stage()), 0) << "no half-drawn start screen";
+        }
         app->render();
         SDL_Delay(1);
     }
