@@ -65,7 +65,7 @@ void WugoGame::start(const Setup& setup) {
     if (picture) {
         addChild(coverPicture(picture, stage));
         // Nothing moves under the still boot picture: its frames may send more pictures.
-        RenderContext::setUploadBudget(2 * RenderContext::UploadBytesPerFrame);
+        RenderContext::setUploadBudget(3 * RenderContext::UploadBytesPerFrame);
     }
     stage.addChild(self());
 

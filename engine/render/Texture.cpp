@@ -153,6 +153,8 @@ bool gWantedQueued = false;
 std::size_t gUploadBudget = RenderContext::UploadBytesPerFrame;
 // Milliseconds of a frame the main thread gives the loader's jobs when it has no thread.
 constexpr double kLoaderSliceMs = 6;
+// Milliseconds of a frame that uploads beyond UploadBytesPerFrame may start within.
+constexpr double kExtraUploadMs = 6;
 
 std::vector<std::weak_ptr<TexturePage>>& arrivals() {
     static std::vector<std::weak_ptr<TexturePage>> a;
@@ -228,7 +230,17 @@ void RenderContext::pumpPictures() {
         if (auto page = w.lock(); page && page->collectArrival()) queueUpload(page);
     }
     arrivingPages();
-    uploadQueued(gUploadBudget);
+    const Uint64 start = SDL_GetPerformanceCounter();
+    std::size_t sent = uploadQueued(UploadBytesPerFrame);
+    // A larger budget goes on a part at a time while the frame has the time for it: a slow
+    // renderer (or a busy machine) keeps its frames short.
+    const double ticksPerMs = static_cast<double>(SDL_GetPerformanceFrequency()) / 1000;
+    while (sent < gUploadBudget &&
+           static_cast<double>(SDL_GetPerformanceCounter() - start) < kExtraUploadMs * ticksPerMs) {
+        const std::size_t part = uploadQueued(std::min(UploadBytesPerFrame / 4, gUploadBudget - sent));
+        if (part == 0) break;
+        sent += part;
+    }
 }
 
 void RenderContext::setUploadBudget(std::size_t bytes) { gUploadBudget = bytes; }

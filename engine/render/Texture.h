@@ -225,8 +225,8 @@ public:
     // here for a slice first (files of the asset store's loads too); then decoded pages take
     // their pixels and queued pages are sent up to the budget.
     static void pumpPictures();
-    // What pumpPictures sends a frame: UploadBytesPerFrame, more while a still picture covers
-    // the whole screen and a longer frame shows nothing.
+    // What pumpPictures may send a frame: UploadBytesPerFrame, more (while the frame has time
+    // for it) when a still picture covers the whole screen and a longer frame shows nothing.
     static void setUploadBudget(std::size_t bytes);
     // While the screen is covered (a curtain, the boot picture), pictures still arriving are
     // left out of the frame instead of waited for.
