@@ -494,20 +494,19 @@ TEST_F(Package, BigImagesNothingShowsLeaveMemoryAndComeBackWhenUsedAgain) {
     EXPECT_EQ(log.count("img_torn"), 1);
 }
 
-// The kernel's count of this process's resident memory, in MB.
-double residentMb() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("VmRSS:", 0) == 0) return std::stod(line.substr(6)) / 1024;
-    }
-    return 0;
-}
-
 TEST_F(Package, TheEndOfALoadGivesTheHeapsFreePagesBackToTheSystem) {
 #if defined(__SANITIZE_ADDRESS__) || !defined(__GLIBC__)
     GTEST_SKIP() << "only the C library's heap is asked to give memory back";
 #else
+    // The kernel's count of this process's resident memory, in MB.
+    const auto residentMb = [] {
+        std::ifstream status("/proc/self/status");
+        std::string line;
+        while (std::getline(status, line)) {
+            if (line.rfind("VmRSS:", 0) == 0) return std::stod(line.substr(6)) / 1024;
+        }
+        return 0.0;
+    };
     // What a load leaves behind: a great many small blocks freed in the middle of the heap,
     // whose pages the heap would otherwise keep (a block still in use above them keeps the
     // heap from shrinking at its top).
