@@ -59,7 +59,9 @@ for s in "${sources[@]}"; do
   [ -n "$v" ] || { say "no source package $s"; exit 1; }
   versions+="$s=$v "
 done
-key=$( (echo "$versions"; cat "$0"; emcc --version | head -1) | sha256sum | cut -c1-16)
+# sed reads all of emcc's output: `head -1` closes the pipe early, and emcc, killed writing its
+# second line, fails the key under pipefail.
+key=$( (echo "$versions"; cat "$0"; emcc --version | sed -n 1p) | sha256sum | cut -c1-16)
 dir=$cache_root/$key
 prefix=$dir/prefix
 if [ -f "$prefix/.complete" ]; then
