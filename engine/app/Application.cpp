@@ -38,6 +38,7 @@ Application::Application(const AppOptions& options) : _options(options) {
     if (gCurrent) throw std::runtime_error("only one Application can run at a time");
     // Before the renderer starts its threads.
     setUpAllocator();
+    if (!_options.headless) mapBigBlocksApart();
     if (_options.headless) {
         createHeadless();
     } else {

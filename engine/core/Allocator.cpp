@@ -17,10 +17,13 @@ constexpr int kHeaps = 2;
 void setUpAllocator() {
 #if defined(__GLIBC__)
     static std::once_flag once;
-    std::call_once(once, [] {
-        mallopt(M_MMAP_THRESHOLD, kMappedFrom);
-        mallopt(M_ARENA_MAX, kHeaps);
-    });
+    std::call_once(once, [] { mallopt(M_ARENA_MAX, kHeaps); });
+#endif
+}
+
+void mapBigBlocksApart() {
+#if defined(__GLIBC__)
+    mallopt(M_MMAP_THRESHOLD, kMappedFrom);
 #endif
 }
 
